@@ -1,0 +1,55 @@
+# Shared build settings: warnings, sanitizers and the helper that declares one layer target.
+
+set(TESSELLON_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
+    -Wcast-align -Woverloaded-virtual -Wconversion -Wsign-conversion -Wnull-dereference
+    -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough)
+if(TESSELLON_WERROR)
+  list(APPEND TESSELLON_WARNINGS -Werror)
+endif()
+
+if(TESSELLON_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Every target of ours gets the warning set; third-party headers come in as system includes.
+function(tessellon_target_defaults target)
+  get_target_property(type ${target} TYPE)
+  if(NOT type STREQUAL "INTERFACE_LIBRARY")
+    target_compile_options(${target} PRIVATE ${TESSELLON_WARNINGS})
+  endif()
+endfunction()
+
+# tessellon_layer(NAME FOLDER <dir> DEPENDS <targets...> [LIBS <third-party...>] [EXCLUDE <subdirs...>])
+#
+# A layer's headers are included as "<folder>/<file>.h". The include root handed to dependents
+# is a generated directory that holds one link to this layer's folder only, so a layer sees
+# exactly the layers it depends on: the compiler, not habit, keeps game/ out of core/.
+function(tessellon_layer name)
+  cmake_parse_arguments(L "" "FOLDER" "DEPENDS;LIBS;EXCLUDE" ${ARGN})
+  set(src_dir "${CMAKE_SOURCE_DIR}/${L_FOLDER}")
+  set(root "${CMAKE_BINARY_DIR}/include_roots/${name}")
+  get_filename_component(link_parent "${root}/${L_FOLDER}" DIRECTORY)
+  file(MAKE_DIRECTORY "${link_parent}")
+  if(NOT EXISTS "${root}/${L_FOLDER}")
+    file(CREATE_LINK "${src_dir}" "${root}/${L_FOLDER}" SYMBOLIC)
+  endif()
+
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${src_dir}/*.cpp")
+  # A nested layer (core/audio inside core) keeps its own sources.
+  foreach(nested IN LISTS L_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "^${src_dir}/${nested}/")
+  endforeach()
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC "${root}")
+    target_link_libraries(${name} PUBLIC ${L_DEPENDS} ${L_LIBS})
+    tessellon_target_defaults(${name})
+  else()
+    # No code in this layer yet: the target still states its place in the graph.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE "${root}")
+    target_link_libraries(${name} INTERFACE ${L_DEPENDS} ${L_LIBS})
+  endif()
+endfunction()

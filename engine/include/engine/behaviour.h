@@ -1,0 +1,70 @@
+// The base of scripted components, with the engine's lifecycle:
+//
+//   Awake        once, when the behaviour is created on an active object, or when its object
+//                first becomes active; for templates and scenes, after the whole tree is built.
+//   OnEnable     each time it becomes active and enabled (right after Awake the first time).
+//   Start        once, before its first Update, in the Start pass of the frame.
+//   FixedUpdate  every fixed step (0.02 s of scaled time by default), before Start and Update.
+//   Update       every frame while active and enabled, in creation order.
+//   LateUpdate   every frame after the routines' update pass.
+//   OnGUI        every frame in the drawing pass, for immediate-mode labels.
+//   OnDisable    each time it stops being active and enabled, and before OnDestroy.
+//   OnDestroy    once, when it is destroyed (only if Awake ran).
+//   OnApplicationPause(paused)  when the application is paused or resumed.
+//
+// A disabled behaviour keeps its routines; hiding its object stops them.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/component.h"
+#include "engine/game_object.h"
+#include "engine/routine.h"
+
+namespace engine {
+
+class Behaviour : public Component {
+ public:
+  [[nodiscard]] bool Enabled() const { return _enabled; }
+  void SetEnabled(bool enabled);
+  [[nodiscard]] bool IsActiveAndEnabled() const;
+
+  /// Runs the routine at once up to its first wait and returns its handle. On a hidden
+  /// object it logs an error and returns an empty handle.
+  RoutineHandle StartCoroutine(Routine routine);
+  /// Stops a routine of this behaviour; an empty or ended handle is ignored. Safe from
+  /// anywhere, the routine itself included (it then ends at its next wait).
+  void StopCoroutine(RoutineHandle handle);
+  void StopAllCoroutines();
+  /// Running or waiting.
+  [[nodiscard]] bool IsRoutineRunning(RoutineHandle handle) const;
+
+ protected:
+  Behaviour() = default;
+
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void FixedUpdate() {}
+  virtual void Update() {}
+  virtual void LateUpdate() {}
+  virtual void OnGUI() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+  virtual void OnApplicationPause(bool paused) { (void)paused; }
+  virtual void OnApplicationQuit() {}
+
+ private:
+  friend class World;
+  friend class RoutineScheduler;
+
+  bool _enabled = true;
+  bool _awoken = false;
+  bool _started = false;
+  bool _enableNotified = false;  // OnEnable ran and OnDisable has not yet
+  bool _queuedForStart = false;
+  std::uint32_t _routineHead = 0xFFFFFFFFu;  // first routine slot of this behaviour, or none
+  std::size_t _updateIndex = 0;    // position in the world's update list
+};
+
+}  // namespace engine

@@ -1,0 +1,121 @@
+// Input polled once per frame into fixed arrays, so reading it never allocates: the primary
+// pointer (first touch or first mouse button) and a small set of keys. A source (the window,
+// or a script in tests and tools) fills one InputFrame per frame.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+
+#include "engine/math.h"
+
+namespace engine {
+
+enum class KeyCode : std::uint8_t {
+  None,
+  LeftArrow, RightArrow, UpArrow, DownArrow,
+  A, D, S, W,
+  Space, Return, Escape, Backspace, Tab,
+  F1, F2, F3,
+  Count
+};
+
+/// What happened to the inputs since the previous frame. Edges are explicit so that a press
+/// and a release within one frame both count.
+struct InputFrame {
+  struct Pointer {
+    bool wentDown = false;
+    bool wentUp = false;
+    bool held = false;       // still down at the end of the frame
+    Vector2 position{};      // pixels from the bottom left
+  };
+  struct Key {
+    bool wentDown = false;
+    bool wentUp = false;
+    bool held = false;
+  };
+  Pointer pointer;
+  std::array<Key, static_cast<std::size_t>(KeyCode::Count)> keys{};
+};
+
+/// Provides the input of each frame.
+class InputSource {
+ public:
+  virtual ~InputSource() = default;
+  /// Fills `frame` for the frame being started. `frame` holds the previous frame's values.
+  virtual void Poll(InputFrame& frame) = 0;
+};
+
+/// The input of the current frame.
+class InputState {
+ public:
+  /// Reads the source for a new frame; with no source, edges clear and held states stay.
+  void BeginFrame(InputSource* source);
+
+  [[nodiscard]] bool PointerDown() const { return _frame.pointer.wentDown; }
+  [[nodiscard]] bool PointerUp() const { return _frame.pointer.wentUp; }
+  [[nodiscard]] bool PointerHeld() const { return _frame.pointer.held; }
+  [[nodiscard]] Vector2 PointerPosition() const { return _frame.pointer.position; }
+
+  [[nodiscard]] bool GetKeyDown(KeyCode key) const { return KeyOf(key).wentDown; }
+  [[nodiscard]] bool GetKeyUp(KeyCode key) const { return KeyOf(key).wentUp; }
+  [[nodiscard]] bool GetKey(KeyCode key) const { return KeyOf(key).held; }
+
+  [[nodiscard]] const InputFrame& Frame() const { return _frame; }
+
+ private:
+  [[nodiscard]] const InputFrame::Key& KeyOf(KeyCode key) const {
+    return _frame.keys[static_cast<std::size_t>(key)];
+  }
+  InputFrame _frame;
+};
+
+/// Input given frame by frame from a script: tests and tools queue presses, moves, releases
+/// and drags; each frame consumes one queued step. With nothing queued the pointer stays
+/// where it is, held or not, with no edges.
+class ScriptedInput final : public InputSource {
+ public:
+  /// Pointer goes down at `position` in the next queued frame.
+  void Press(Vector2 position);
+  /// Pointer moves to `position` (held or not) in the next queued frame.
+  void Move(Vector2 position);
+  /// Pointer goes up where it is in the next queued frame.
+  void Release();
+  /// Down and up at `position` within one frame.
+  void Tap(Vector2 position);
+  /// `frames` frames in which nothing changes.
+  void Wait(int frames);
+  /// Press at `from`, move in `moveFrames` equal steps to `to`, release there.
+  void Drag(Vector2 from, Vector2 to, int moveFrames);
+  /// A key goes down in the next queued frame and up in the one after it.
+  void PressKey(KeyCode key);
+
+  /// True when every queued step has been consumed.
+  [[nodiscard]] bool Idle() const { return _steps.empty(); }
+  [[nodiscard]] std::size_t PendingFrames() const { return _steps.size(); }
+
+  void Poll(InputFrame& frame) override;
+
+ private:
+  enum class StepKind : std::uint8_t { Press, Move, Release, Tap, Wait, KeyDown, KeyUp };
+  struct Step {
+    StepKind kind;
+    Vector2 position{};
+    KeyCode key = KeyCode::None;
+  };
+  std::deque<Step> _steps;
+};
+
+/// Static access to the current world's input. Without a current world nothing is pressed.
+class Input {
+ public:
+  [[nodiscard]] static bool PointerDown();
+  [[nodiscard]] static bool PointerUp();
+  [[nodiscard]] static bool PointerHeld();
+  [[nodiscard]] static Vector2 PointerPosition();
+  [[nodiscard]] static bool GetKeyDown(KeyCode key);
+  [[nodiscard]] static bool GetKeyUp(KeyCode key);
+  [[nodiscard]] static bool GetKey(KeyCode key);
+};
+
+}  // namespace engine

@@ -1,0 +1,104 @@
+// Position, rotation and scale of a game object and its place in the hierarchy. The world
+// pose is cached behind a dirty flag: it is recomputed only when this transform or an
+// ancestor changed since it was last read.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/math.h"
+
+namespace engine {
+
+enum class Space { World, Self };
+
+class Transform final : public Component {
+ public:
+  Transform() = default;
+
+  // Hierarchy.
+  [[nodiscard]] Transform* Parent() const { return _parent; }
+  /// Moves this transform under `parent` (nullptr: to the root of the world). With
+  /// `worldPositionStays` the world pose is kept and the local one recomputed; otherwise the
+  /// local values are kept. Parenting under itself or a descendant is refused with an error.
+  void SetParent(Transform* parent, bool worldPositionStays = true);
+  [[nodiscard]] std::size_t ChildCount() const { return _children.size(); }
+  /// nullptr when `index` is out of range.
+  [[nodiscard]] Transform* GetChild(std::size_t index) const {
+    return index < _children.size() ? _children[index] : nullptr;
+  }
+  [[nodiscard]] int GetSiblingIndex() const;
+  void SetSiblingIndex(int index);
+  void SetAsFirstSibling() { SetSiblingIndex(0); }
+  void SetAsLastSibling();
+  [[nodiscard]] Transform* Root();
+  [[nodiscard]] bool IsChildOf(const Transform* ancestor) const;
+  /// The descendant at a path of child names ("Body/Head/Hat"); nullptr when any step is
+  /// missing. Inactive children are found too.
+  [[nodiscard]] Transform* Find(std::string_view path) const;
+  /// The first descendant named `name`, depth first, in child order; nullptr when none.
+  [[nodiscard]] Transform* FindDeep(std::string_view name) const;
+
+  // Local pose, relative to the parent.
+  [[nodiscard]] Vector3 LocalPosition() const { return _localPosition; }
+  void SetLocalPosition(Vector3 position);
+  [[nodiscard]] Quaternion LocalRotation() const { return _localRotation; }
+  void SetLocalRotation(Quaternion rotation);
+  [[nodiscard]] Vector3 LocalEulerAngles() const { return engine::EulerAngles(_localRotation); }
+  void SetLocalEulerAngles(Vector3 degrees) { SetLocalRotation(Euler(degrees)); }
+  [[nodiscard]] Vector3 LocalScale() const { return _localScale; }
+  void SetLocalScale(Vector3 scale);
+
+  // World pose.
+  [[nodiscard]] Vector3 Position() const;
+  void SetPosition(Vector3 position);
+  [[nodiscard]] Quaternion Rotation() const;
+  void SetRotation(Quaternion rotation);
+  void SetPositionAndRotation(Vector3 position, Quaternion rotation);
+  [[nodiscard]] Vector3 EulerAngles() const { return engine::EulerAngles(Rotation()); }
+  void SetEulerAngles(Vector3 degrees) { SetRotation(Euler(degrees)); }
+  /// World scale, exact for uniform scales and an approximation under rotated non-uniform ones.
+  [[nodiscard]] Vector3 LossyScale() const;
+
+  [[nodiscard]] Vector3 Forward() const { return engine::Rotate(Rotation(), VECTOR3_FORWARD); }
+  [[nodiscard]] Vector3 Right() const { return engine::Rotate(Rotation(), VECTOR3_RIGHT); }
+  [[nodiscard]] Vector3 Up() const { return engine::Rotate(Rotation(), VECTOR3_UP); }
+  /// Turns the transform so that its forward is `forward` (LookRotation with world up).
+  void SetForward(Vector3 forward) { SetRotation(LookRotation(forward, VECTOR3_UP)); }
+
+  [[nodiscard]] const Matrix4x4& LocalToWorldMatrix() const;
+  [[nodiscard]] Matrix4x4 WorldToLocalMatrix() const;
+  [[nodiscard]] Vector3 TransformPoint(Vector3 point) const;
+  [[nodiscard]] Vector3 InverseTransformPoint(Vector3 point) const;
+  [[nodiscard]] Vector3 TransformDirection(Vector3 direction) const;
+  [[nodiscard]] Vector3 InverseTransformDirection(Vector3 direction) const;
+  [[nodiscard]] Vector3 TransformVector(Vector3 vector) const;
+
+  void Translate(Vector3 delta, Space relativeTo = Space::Self);
+  void Rotate(Vector3 eulerDegrees, Space relativeTo = Space::Self);
+  void RotateAround(Vector3 point, Vector3 axis, float degrees);
+  void LookAt(Vector3 target, Vector3 worldUp = VECTOR3_UP);
+
+ private:
+  friend class World;
+  friend class GameObject;
+
+  void MarkDirty();
+  void UpdateWorldCache() const;
+  void RemoveChild(Transform* child);
+
+  Vector3 _localPosition{0.0f};
+  Quaternion _localRotation{1.0f, 0.0f, 0.0f, 0.0f};
+  Vector3 _localScale{1.0f};
+  Transform* _parent = nullptr;
+  std::vector<Transform*> _children;
+
+  // Invariant: when a transform is dirty, so is every descendant.
+  mutable Matrix4x4 _localToWorld{1.0f};
+  mutable Quaternion _worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
+  mutable bool _dirty = true;
+};
+
+}  // namespace engine

@@ -1,0 +1,186 @@
+// The world: every object, behaviour and routine of one running game, its clock, input,
+// screen, resources, preferences and scenes, and the fixed order of a frame:
+//
+//   time → input → fixed steps (FixedUpdate, then the fixed-step hooks such as physics) →
+//   Start of new behaviours → Update → routines waiting a frame, seconds or a predicate →
+//   LateUpdate → drawing hooks and OnGUI → end-of-frame routines → deferred destruction →
+//   a pending scene load → preferences written if they changed.
+//
+// Several worlds may exist (tests, an editor preview); the static facades (Time, Input,
+// Screen, Preferences, Resources, Application, Scenes) read the current one.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/application.h"
+#include "engine/behaviour.h"
+#include "engine/clock.h"
+#include "engine/delegate.h"
+#include "engine/game_object.h"
+#include "engine/input.h"
+#include "engine/preferences.h"
+#include "engine/ref.h"
+#include "engine/resources.h"
+#include "engine/routine_scheduler.h"
+#include "engine/scene_manager.h"
+#include "engine/screen.h"
+
+namespace engine {
+
+struct WorldSettings {
+  /// Product facts; `persistentDataPath` holds the preferences file.
+  ApplicationInfo application;
+  /// The assets folder for Resources; empty: no file assets (templates still load).
+  std::filesystem::path assetsPath;
+  ScreenInfo screen;
+  /// Where preferences are kept; empty: "prefs.json" in the persistent data folder.
+  std::filesystem::path preferencesFile;
+};
+
+class World {
+ public:
+  explicit World(WorldSettings settings = {});
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  /// The world the facades read: the one running a frame, else the one made current last
+  /// (a new world makes itself current). nullptr when none exists.
+  [[nodiscard]] static World* Current();
+  void MakeCurrent();
+
+  // Objects.
+  GameObject* CreateGameObject(std::string name = "GameObject", Transform* parent = nullptr);
+  /// Destroys a game object (with its children) or a component at the end of the frame.
+  void Destroy(Object* object);
+  /// Destroys at once. Prefer Destroy inside a frame: code further up the stack may still use it.
+  void DestroyImmediate(Object* object);
+  /// Keeps a root object (and everything under it) through single-mode scene loads.
+  void SetPersistent(GameObject* object, bool persistent = true);
+  [[nodiscard]] bool IsPersistent(const GameObject* object) const;
+
+  [[nodiscard]] std::size_t ObjectCount() const { return _objects.size(); }
+  [[nodiscard]] const std::vector<GameObject*>& RootObjects() const { return _roots; }
+  /// The first active root-or-descendant object with this name, depth first over the roots.
+  [[nodiscard]] GameObject* Find(std::string_view name) const;
+  /// Every component of type T on objects active in the hierarchy (all, with includeInactive),
+  /// in hierarchy order. For behaviours, `includeInactive` false also skips disabled ones.
+  template <class T>
+  void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const {
+    for (GameObject* root : _roots) {
+      if (!includeInactive && !root->ActiveInHierarchy()) continue;
+      root->GetComponentsInChildren(out, includeInactive);
+    }
+    if (!includeInactive) {
+      std::erase_if(out, [](T* c) {
+        if constexpr (std::is_base_of_v<Behaviour, T>) {
+          return !c->Enabled();
+        } else {
+          (void)c;
+          return false;
+        }
+      });
+    }
+  }
+  template <class T>
+  [[nodiscard]] T* FindObjectOfType(bool includeInactive = false) const {
+    std::vector<T*> found;
+    FindObjectsOfType(found, includeInactive);
+    return found.empty() ? nullptr : found.front();
+  }
+
+  /// Builds trees whose behaviours wake only when the outermost batch ends (templates, scenes).
+  void BeginAwakeBatch() { ++_awakeBatchDepth; }
+  void EndAwakeBatch();
+
+  // The frame.
+  /// Runs one frame in the fixed order. `realDelta` < 0 means "same as unscaledDelta".
+  void RunFrame(double unscaledDelta, double realDelta = -1.0);
+  [[nodiscard]] bool InFrame() const { return _inFrame; }
+  /// Calls OnApplicationPause on every active behaviour when the state changes.
+  void SetApplicationPaused(bool paused);
+  [[nodiscard]] bool IsApplicationPaused() const { return _paused; }
+
+  /// Raised at each fixed step, after FixedUpdate (physics steps here), with the fixed step.
+  Event<float> fixedStep;
+  /// Raised in the drawing pass, before OnGUI (the renderer draws here).
+  Event<> render;
+  /// Raised in the drawing pass after OnGUI (the immediate-mode labels are drawn here).
+  Event<> renderOverlay;
+
+  // Services.
+  [[nodiscard]] Clock& GetClock() { return _clock; }
+  [[nodiscard]] const Clock& GetClock() const { return _clock; }
+  [[nodiscard]] InputState& GetInput() { return _input; }
+  void SetInputSource(InputSource* source) { _inputSource = source; }
+  [[nodiscard]] ScreenInfo& GetScreen() { return _screen; }
+  [[nodiscard]] RoutineScheduler& GetRoutines() { return _routines; }
+  [[nodiscard]] SceneManager& GetScenes() { return _scenes; }
+  [[nodiscard]] ResourceCache& GetResources() { return _resources; }
+  [[nodiscard]] PreferenceStore& GetPreferences() { return *_preferences; }
+  [[nodiscard]] ApplicationInfo& GetApplication() { return _application; }
+
+  /// Destroys every root object not marked persistent, at once (single-mode scene loads).
+  void DestroyNonPersistentObjects();
+
+ private:
+  friend class GameObject;
+  friend class Behaviour;
+  friend class Transform;
+  friend class Template;
+
+  void RegisterBehaviour(Behaviour& behaviour);
+  void WakeBehaviour(Behaviour& behaviour);
+  void NotifyEnable(Behaviour& behaviour);
+  void NotifyDisable(Behaviour& behaviour);
+  void QueueForStart(Behaviour& behaviour);
+  void OnBehaviourEnabledChanged(Behaviour& behaviour);
+  /// Brings `root`'s subtree in line with its parent's active state, running lifecycle calls.
+  void RefreshActiveState(GameObject& root);
+  void ApplyActiveState(GameObject& object, bool parentActive);
+  void SetRoot(GameObject& object, bool isRoot);
+
+  void DestroyObjectNow(GameObject& object);
+  void DestroyComponentNow(Component& component);
+  void MarkPendingDestroy(GameObject& object);
+  void FlushDestroyed();
+  void CompactUpdateList();
+
+  void RunFixedSteps();
+  void RunStartPass();
+  void RunUpdate();
+  void RunLateUpdate();
+  void RunDrawPass();
+
+  void MakeFacadesCurrent();
+
+  ApplicationInfo _application;
+  Clock _clock;
+  InputState _input;
+  InputSource* _inputSource = nullptr;
+  ScreenInfo _screen;
+  RoutineScheduler _routines;
+  ResourceCache _resources;
+  std::unique_ptr<PreferenceStore> _preferences;
+  SceneManager _scenes;
+
+  std::vector<std::unique_ptr<GameObject>> _objects;  // owns every object; unordered
+  std::vector<GameObject*> _roots;                     // root objects in creation order
+  std::vector<Behaviour*> _behaviours;  // creation order; nullptr where one was destroyed
+  std::vector<Ref<Behaviour>> _startQueue;
+  std::vector<Ref<Behaviour>> _startProcessing;
+  std::vector<Ref<Behaviour>> _awakeQueue;
+  std::vector<Ref<Object>> _destroyQueue;
+  std::vector<Ref<Object>> _destroyProcessing;
+  std::size_t _deadBehaviours = 0;
+  int _awakeBatchDepth = 0;
+  bool _inFrame = false;
+  bool _paused = false;
+  bool _shuttingDown = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,119 @@
+// Per-frame input, the scripted source and the static Input facade.
+#include "engine/input.h"
+
+#include "engine/world.h"
+
+namespace engine {
+
+void InputState::BeginFrame(InputSource* source) {
+  // Edges last exactly one frame; held states and the position carry over.
+  _frame.pointer.wentDown = false;
+  _frame.pointer.wentUp = false;
+  for (InputFrame::Key& key : _frame.keys) {
+    key.wentDown = false;
+    key.wentUp = false;
+  }
+  if (source != nullptr) source->Poll(_frame);
+}
+
+void ScriptedInput::Press(Vector2 position) { _steps.push_back({StepKind::Press, position}); }
+void ScriptedInput::Move(Vector2 position) { _steps.push_back({StepKind::Move, position}); }
+void ScriptedInput::Release() { _steps.push_back({StepKind::Release}); }
+void ScriptedInput::Tap(Vector2 position) { _steps.push_back({StepKind::Tap, position}); }
+
+void ScriptedInput::Wait(int frames) {
+  for (int i = 0; i < frames; ++i) _steps.push_back({StepKind::Wait});
+}
+
+void ScriptedInput::Drag(Vector2 from, Vector2 to, int moveFrames) {
+  Press(from);
+  if (moveFrames < 1) moveFrames = 1;
+  for (int i = 1; i <= moveFrames; ++i) {
+    Move(from + (to - from) * (static_cast<float>(i) / static_cast<float>(moveFrames)));
+  }
+  Release();
+}
+
+void ScriptedInput::PressKey(KeyCode key) {
+  _steps.push_back({StepKind::KeyDown, {}, key});
+  _steps.push_back({StepKind::KeyUp, {}, key});
+}
+
+void ScriptedInput::Poll(InputFrame& frame) {
+  if (_steps.empty()) return;
+  const Step step = _steps.front();
+  _steps.pop_front();
+  InputFrame::Pointer& pointer = frame.pointer;
+  switch (step.kind) {
+    case StepKind::Press:
+      pointer.wentDown = true;
+      pointer.held = true;
+      pointer.position = step.position;
+      break;
+    case StepKind::Move:
+      pointer.position = step.position;
+      break;
+    case StepKind::Release:
+      pointer.wentUp = pointer.held;
+      pointer.held = false;
+      break;
+    case StepKind::Tap:
+      pointer.wentDown = true;
+      pointer.wentUp = true;
+      pointer.held = false;
+      pointer.position = step.position;
+      break;
+    case StepKind::Wait:
+      break;
+    case StepKind::KeyDown: {
+      InputFrame::Key& key = frame.keys[static_cast<std::size_t>(step.key)];
+      key.wentDown = true;
+      key.held = true;
+      break;
+    }
+    case StepKind::KeyUp: {
+      InputFrame::Key& key = frame.keys[static_cast<std::size_t>(step.key)];
+      key.wentUp = key.held;
+      key.held = false;
+      break;
+    }
+  }
+}
+
+namespace {
+const InputState* CurrentInput() {
+  World* world = World::Current();
+  return world != nullptr ? &world->GetInput() : nullptr;
+}
+}  // namespace
+
+bool Input::PointerDown() {
+  const InputState* input = CurrentInput();
+  return input != nullptr && input->PointerDown();
+}
+bool Input::PointerUp() {
+  const InputState* input = CurrentInput();
+  return input != nullptr && input->PointerUp();
+}
+bool Input::PointerHeld() {
+  const InputState* input = CurrentInput();
+  return input != nullptr && input->PointerHeld();
+}
+Vector2 Input::PointerPosition() {
+  const InputState* input = CurrentInput();
+  return input != nullptr ? input->PointerPosition() : Vector2{};
+}
+bool Input::GetKeyDown(KeyCode key) {
+  const InputState* input = CurrentInput();
+  return input != nullptr && input->GetKeyDown(key);
+}
+bool Input::GetKeyUp(KeyCode key) {
+  const InputState* input = CurrentInput();
+  return input != nullptr && input->GetKeyUp(key);
+}
+bool Input::GetKey(KeyCode key) {
+  const InputState* input = CurrentInput();
+  return input != nullptr && input->GetKey(key);
+}
+
+}  // namespace engine

@@ -1,0 +1,478 @@
+// The world: object ownership, the lifecycle calls and the frame order. Every lifecycle call
+// is guarded twice: by a Ref (the callee may destroy anything, itself included) and by a catch
+// that logs what a behaviour throws, so one faulty behaviour never stops the frame.
+#include "engine/world.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "engine/log.h"
+
+namespace engine {
+namespace {
+
+World* g_current = nullptr;
+
+template <class F>
+void Guarded(F&& call) {
+  try {
+    call();
+  } catch (...) {
+    Debug::LogException(std::current_exception());
+  }
+}
+
+}  // namespace
+
+World::World(WorldSettings settings)
+    : _application(std::move(settings.application)),
+      _screen(settings.screen),
+      _routines(_clock),
+      _resources(std::move(settings.assetsPath)),
+      _scenes(*this) {
+  std::filesystem::path prefs = settings.preferencesFile;
+  if (prefs.empty() && !_application.persistentDataPath.empty()) {
+    prefs = _application.persistentDataPath / "prefs.json";
+  }
+  _preferences = std::make_unique<PreferenceStore>(prefs);
+  _objects.reserve(256);
+  _roots.reserve(64);
+  _behaviours.reserve(256);
+  _startQueue.reserve(64);
+  _destroyQueue.reserve(64);
+  _destroyProcessing.reserve(64);
+  MakeCurrent();
+}
+
+World::~World() {
+  MakeCurrent();
+  _shuttingDown = true;
+  for (std::size_t i = 0; i < _behaviours.size(); ++i) {
+    Behaviour* b = _behaviours[i];
+    if (b != nullptr && b->IsActiveAndEnabled()) Guarded([b] { b->OnApplicationQuit(); });
+  }
+  while (!_roots.empty()) DestroyObjectNow(*_roots.back());
+  _routines.StopEverything();
+  if (!_preferences->FilePath().empty()) _preferences->FlushIfDirty();
+  if (g_current == this) {
+    g_current = nullptr;
+    Preferences::SetCurrent(nullptr);
+    Application::SetCurrent(nullptr);
+  }
+}
+
+World* World::Current() { return g_current; }
+
+void World::MakeCurrent() {
+  g_current = this;
+  MakeFacadesCurrent();
+}
+
+void World::MakeFacadesCurrent() {
+  Preferences::SetCurrent(_preferences.get());
+  Application::SetCurrent(&_application);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Objects
+
+GameObject* World::CreateGameObject(std::string name, Transform* parent) {
+  auto object = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name)));
+  GameObject* raw = object.get();
+  auto transform = std::make_unique<Transform>();
+  transform->_gameObject = raw;
+  raw->_transform = transform.get();
+  raw->_components.push_back(std::move(transform));
+  raw->_worldIndex = _objects.size();
+  _objects.push_back(std::move(object));
+  _roots.push_back(raw);
+  if (parent != nullptr) raw->_transform->SetParent(parent, false);
+  return raw;
+}
+
+void World::SetRoot(GameObject& object, bool isRoot) {
+  const auto at = std::find(_roots.begin(), _roots.end(), &object);
+  if (isRoot && at == _roots.end()) {
+    _roots.push_back(&object);
+  } else if (!isRoot && at != _roots.end()) {
+    _roots.erase(at);
+  }
+}
+
+void World::SetPersistent(GameObject* object, bool persistent) {
+  if (object == nullptr) return;
+  object->GetTransform()->Root()->GetGameObject()->_persistent = persistent;
+}
+
+bool World::IsPersistent(const GameObject* object) const {
+  if (object == nullptr) return false;
+  return object->GetTransform()->Root()->GetGameObject()->_persistent;
+}
+
+GameObject* World::Find(std::string_view name) const {
+  for (GameObject* root : _roots) {
+    if (!root->ActiveInHierarchy()) continue;
+    if (root->Name() == name) return root;
+    if (Transform* found = root->GetTransform()->FindDeep(name);
+        found != nullptr && found->GetGameObject()->ActiveInHierarchy()) {
+      return found->GetGameObject();
+    }
+  }
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lifecycle
+
+void World::RegisterBehaviour(Behaviour& behaviour) {
+  behaviour._updateIndex = _behaviours.size();
+  _behaviours.push_back(&behaviour);
+  if (!behaviour.GetGameObject()->ActiveInHierarchy()) return;  // wakes when first shown
+  if (_awakeBatchDepth > 0) {
+    _awakeQueue.emplace_back(&behaviour);
+    return;
+  }
+  WakeBehaviour(behaviour);
+}
+
+void World::WakeBehaviour(Behaviour& behaviour) {
+  if (behaviour._awoken || !behaviour.GetGameObject()->ActiveInHierarchy()) return;
+  behaviour._awoken = true;
+  const Ref<Behaviour> alive(&behaviour);
+  Guarded([&behaviour] { behaviour.Awake(); });
+  if (!alive) return;
+  if (behaviour.IsActiveAndEnabled() && !behaviour._enableNotified) NotifyEnable(behaviour);
+}
+
+void World::NotifyEnable(Behaviour& behaviour) {
+  behaviour._enableNotified = true;
+  const Ref<Behaviour> alive(&behaviour);
+  Guarded([&behaviour] { behaviour.OnEnable(); });
+  if (alive) QueueForStart(behaviour);
+}
+
+void World::NotifyDisable(Behaviour& behaviour) {
+  if (!behaviour._enableNotified) return;
+  behaviour._enableNotified = false;
+  Guarded([&behaviour] { behaviour.OnDisable(); });
+}
+
+void World::QueueForStart(Behaviour& behaviour) {
+  if (behaviour._started || behaviour._queuedForStart) return;
+  behaviour._queuedForStart = true;
+  _startQueue.emplace_back(&behaviour);
+}
+
+void World::OnBehaviourEnabledChanged(Behaviour& behaviour) {
+  if (!behaviour._awoken) return;  // Awake (and OnEnable) come when the object is shown
+  if (behaviour.IsActiveAndEnabled()) {
+    if (!behaviour._enableNotified) NotifyEnable(behaviour);
+  } else {
+    NotifyDisable(behaviour);
+  }
+}
+
+void World::EndAwakeBatch() {
+  if (_awakeBatchDepth == 0 || --_awakeBatchDepth > 0) return;
+  // Taken out first: an Awake may build another template, which uses the queue itself.
+  std::vector<Ref<Behaviour>> pending;
+  pending.swap(_awakeQueue);
+  for (const Ref<Behaviour>& ref : pending) {
+    if (Behaviour* behaviour = ref.Get()) WakeBehaviour(*behaviour);
+  }
+}
+
+void World::RefreshActiveState(GameObject& object) {
+  const Transform* parent = object.GetTransform()->Parent();
+  ApplyActiveState(object, parent == nullptr || parent->GetGameObject()->ActiveInHierarchy());
+}
+
+void World::ApplyActiveState(GameObject& object, bool parentActive) {
+  const bool active = parentActive && object._activeSelf;
+  if (active == object._activeInHierarchy) return;  // the subtree below follows this object
+  object._activeInHierarchy = active;
+  const Ref<GameObject> alive(&object);
+
+  // Parent first, then children, in order. Callbacks may add, remove or destroy anything, so
+  // every step re-reads the lists and checks the object is still there.
+  for (std::size_t i = 0; alive && i < object._components.size(); ++i) {
+    auto* behaviour = dynamic_cast<Behaviour*>(object._components[i].get());
+    if (behaviour == nullptr || object._activeInHierarchy != active) continue;
+    if (active) {
+      if (!behaviour->_awoken) {
+        if (_awakeBatchDepth > 0) {
+          _awakeQueue.emplace_back(behaviour);
+        } else {
+          WakeBehaviour(*behaviour);
+        }
+      } else if (behaviour->Enabled() && !behaviour->_enableNotified) {
+        NotifyEnable(*behaviour);
+      }
+    } else {
+      const Ref<Behaviour> behaviourAlive(behaviour);
+      NotifyDisable(*behaviour);
+      if (behaviourAlive) _routines.StopAll(*behaviour);
+    }
+  }
+  if (!alive) return;
+  Transform* transform = object.GetTransform();
+  for (std::size_t i = 0; alive && i < transform->ChildCount(); ++i) {
+    ApplyActiveState(*transform->GetChild(i)->GetGameObject(), object._activeInHierarchy);
+  }
+}
+
+void World::SetApplicationPaused(bool paused) {
+  if (paused == _paused) return;
+  _paused = paused;
+  for (std::size_t i = 0; i < _behaviours.size(); ++i) {
+    Behaviour* b = _behaviours[i];
+    if (b != nullptr && b->_awoken && b->IsActiveAndEnabled()) {
+      Guarded([b, paused] { b->OnApplicationPause(paused); });
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Destruction
+
+void World::MarkPendingDestroy(GameObject& object) {
+  object._destroyPending = true;
+  for (auto& component : object._components) component->_destroyPending = true;
+  Transform* transform = object.GetTransform();
+  for (std::size_t i = 0; i < transform->ChildCount(); ++i) {
+    MarkPendingDestroy(*transform->GetChild(i)->GetGameObject());
+  }
+}
+
+void World::Destroy(Object* object) {
+  if (object == nullptr) return;
+  if (auto* go = dynamic_cast<GameObject*>(object)) {
+    if (go->_destroyPending) return;
+    MarkPendingDestroy(*go);
+    _destroyQueue.emplace_back(go);
+  } else if (auto* component = dynamic_cast<Component*>(object)) {
+    if (dynamic_cast<Transform*>(component) != nullptr) {
+      Debug::LogError(
+          "Destroying the transform component is not permitted; destroy the game object instead");
+      return;
+    }
+    if (component->_destroyPending) return;
+    component->_destroyPending = true;
+    _destroyQueue.emplace_back(component);
+  }
+}
+
+void World::DestroyImmediate(Object* object) {
+  if (object == nullptr) return;
+  if (auto* go = dynamic_cast<GameObject*>(object)) {
+    DestroyObjectNow(*go);
+  } else if (auto* component = dynamic_cast<Component*>(object)) {
+    if (dynamic_cast<Transform*>(component) != nullptr) {
+      Debug::LogError(
+          "Destroying the transform component is not permitted; destroy the game object instead");
+      return;
+    }
+    DestroyComponentNow(*component);
+  }
+}
+
+void World::DestroyObjectNow(GameObject& object) {
+  if (object._freeing) return;
+  object._freeing = true;
+  object._destroyPending = true;
+  const Ref<GameObject> alive(&object);
+
+  // Children first, last child first.
+  Transform* transform = object.GetTransform();
+  const auto destroyChildren = [this, transform] {
+    while (transform->ChildCount() > 0) {
+      Transform* child = transform->GetChild(transform->ChildCount() - 1);
+      GameObject* childObject = child->GetGameObject();
+      if (childObject->_freeing) {
+        transform->RemoveChild(child);  // already being torn down further up the stack
+        child->_parent = nullptr;
+        continue;
+      }
+      DestroyObjectNow(*childObject);
+    }
+  };
+  destroyChildren();
+
+  // Then this object's behaviours, last first: OnDisable, OnDestroy, and their routines end.
+  for (std::size_t i = object._components.size(); i-- > 1;) {
+    if (i >= object._components.size()) continue;
+    auto* behaviour = dynamic_cast<Behaviour*>(object._components[i].get());
+    if (behaviour == nullptr) continue;
+    NotifyDisable(*behaviour);
+    if (behaviour->_awoken) Guarded([behaviour] { behaviour->OnDestroy(); });
+    _routines.StopAll(*behaviour);
+    if (_behaviours[behaviour->_updateIndex] == behaviour) {
+      _behaviours[behaviour->_updateIndex] = nullptr;
+      ++_deadBehaviours;
+    }
+  }
+  // An OnDestroy may have parented new objects here; they go with it.
+  destroyChildren();
+  (void)alive;
+
+  if (Transform* parent = transform->Parent()) {
+    parent->RemoveChild(transform);
+    transform->_parent = nullptr;
+  } else {
+    SetRoot(object, false);
+  }
+  // Swap-remove from the ownership table; the unique_ptr frees the object and its components,
+  // whose ids stop resolving at that moment.
+  const std::size_t index = object._worldIndex;
+  std::unique_ptr<GameObject> owned = std::move(_objects[index]);
+  if (index + 1 != _objects.size()) {
+    _objects[index] = std::move(_objects.back());
+    _objects[index]->_worldIndex = index;
+  }
+  _objects.pop_back();
+  owned.reset();
+}
+
+void World::DestroyComponentNow(Component& component) {
+  GameObject* object = component.GetGameObject();
+  const Ref<Component> alive(&component);
+  if (auto* behaviour = dynamic_cast<Behaviour*>(&component)) {
+    NotifyDisable(*behaviour);
+    if (behaviour->_awoken) Guarded([behaviour] { behaviour->OnDestroy(); });
+    if (!alive) return;
+    _routines.StopAll(*behaviour);
+    if (_behaviours[behaviour->_updateIndex] == behaviour) {
+      _behaviours[behaviour->_updateIndex] = nullptr;
+      ++_deadBehaviours;
+    }
+  }
+  auto& components = object->_components;
+  const auto at = std::find_if(components.begin(), components.end(),
+                               [&component](const auto& c) { return c.get() == &component; });
+  if (at != components.end()) components.erase(at);
+}
+
+void World::FlushDestroyed() {
+  // OnDestroy may destroy more objects: keep going until nothing is queued.
+  while (!_destroyQueue.empty()) {
+    _destroyProcessing.swap(_destroyQueue);
+    for (const Ref<Object>& ref : _destroyProcessing) {
+      Object* object = ref.Get();  // the flush frees only what is still alive
+      if (object == nullptr) continue;
+      if (auto* go = dynamic_cast<GameObject*>(object)) {
+        DestroyObjectNow(*go);
+      } else if (auto* component = dynamic_cast<Component*>(object)) {
+        DestroyComponentNow(*component);
+      }
+    }
+    _destroyProcessing.clear();
+  }
+}
+
+void World::CompactUpdateList() {
+  if (_deadBehaviours == 0) return;
+  std::size_t kept = 0;
+  for (Behaviour* behaviour : _behaviours) {
+    if (behaviour == nullptr) continue;
+    behaviour->_updateIndex = kept;
+    _behaviours[kept++] = behaviour;
+  }
+  _behaviours.resize(kept);
+  _deadBehaviours = 0;
+}
+
+void World::DestroyNonPersistentObjects() {
+  std::vector<GameObject*> doomed;
+  for (GameObject* root : _roots) {
+    if (!root->_persistent) doomed.push_back(root);
+  }
+  std::vector<Ref<GameObject>> refs(doomed.begin(), doomed.end());
+  for (auto it = refs.rbegin(); it != refs.rend(); ++it) {
+    if (GameObject* object = it->Get()) DestroyObjectNow(*object);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The frame
+
+void World::RunFrame(double unscaledDelta, double realDelta) {
+  if (_inFrame) {
+    Debug::LogError("[World.RunFrame] a frame cannot start inside another frame");
+    return;
+  }
+  MakeCurrent();
+  _inFrame = true;
+  _clock.BeginFrame(unscaledDelta, realDelta < 0.0 ? unscaledDelta : realDelta);
+  _input.BeginFrame(_inputSource);
+  RunFixedSteps();
+  RunStartPass();
+  RunUpdate();
+  _routines.RunUpdatePass();
+  RunLateUpdate();
+  RunDrawPass();
+  _routines.RunEndOfFramePass();
+  FlushDestroyed();
+  CompactUpdateList();
+  _inFrame = false;
+  _scenes.ProcessPendingLoad();
+  if (!_preferences->FilePath().empty()) _preferences->FlushIfDirty();
+}
+
+void World::RunFixedSteps() {
+  const int steps = _clock.TakeFixedSteps();
+  for (int step = 0; step < steps; ++step) {
+    _clock.SetInFixedStep(true);
+    for (std::size_t i = 0; i < _behaviours.size(); ++i) {
+      Behaviour* b = _behaviours[i];
+      if (b != nullptr && b->_started && b->IsActiveAndEnabled()) {
+        Guarded([b] { b->FixedUpdate(); });
+      }
+    }
+    fixedStep.Invoke(_clock.FixedDeltaTime());
+    _clock.SetInFixedStep(false);
+  }
+}
+
+void World::RunStartPass() {
+  // Behaviours enabled during this pass start in it too, before any Update.
+  for (std::size_t i = 0; i < _startQueue.size(); ++i) {
+    Behaviour* b = _startQueue[i].Get();
+    if (b == nullptr) continue;
+    b->_queuedForStart = false;
+    if (b->_started || !b->IsActiveAndEnabled()) continue;  // re-queued by its next OnEnable
+    b->_started = true;
+    Guarded([b] { b->Start(); });
+  }
+  _startQueue.clear();
+}
+
+void World::RunUpdate() {
+  // Behaviours created during Update wait for their Start in the next frame.
+  const std::size_t count = _behaviours.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Behaviour* b = _behaviours[i];
+    if (b != nullptr && b->_started && b->IsActiveAndEnabled()) Guarded([b] { b->Update(); });
+  }
+}
+
+void World::RunLateUpdate() {
+  const std::size_t count = _behaviours.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Behaviour* b = _behaviours[i];
+    if (b != nullptr && b->_started && b->IsActiveAndEnabled()) {
+      Guarded([b] { b->LateUpdate(); });
+    }
+  }
+}
+
+void World::RunDrawPass() {
+  render.Invoke();
+  const std::size_t count = _behaviours.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Behaviour* b = _behaviours[i];
+    if (b != nullptr && b->_started && b->IsActiveAndEnabled()) Guarded([b] { b->OnGUI(); });
+  }
+  renderOverlay.Invoke();
+}
+
+}  // namespace engine
