@@ -188,7 +188,7 @@ class Event {
 
   [[nodiscard]] std::size_t Count() const {
     std::size_t n = 0;
-    for (const Handler& h : _handlers) n += h.IsBound() ? 1 : 0;
+    for (const Handler& h : _handlers) n += h.IsBound() ? 1u : 0u;
     return n;
   }
   [[nodiscard]] bool Empty() const { return Count() == 0; }
