@@ -13,7 +13,13 @@ struct FilterRestorer {
   ~FilterRestorer() { engine::Debug::SetFilterLogType(saved); }
 };
 
-[[gnu::noinline]] void FailsDeepInside() { engine::Debug::LogError("deep failure"); }
+volatile int g_afterCall = 0;
+
+// Not inlined, and the call is not in tail position, so the frame stays on the stack.
+[[gnu::noinline]] void FailsDeepInside() {
+  engine::Debug::LogError("deep failure");
+  g_afterCall = g_afterCall + 1;
+}
 
 TEST(Log, EventCarriesConditionTypeAndAStackTraceForErrors) {
   test::LogCapture log;
