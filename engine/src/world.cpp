@@ -53,7 +53,7 @@ World::~World() {
   }
   while (!_roots.empty()) DestroyObjectNow(*_roots.back());
   _routines.StopEverything();
-  if (!_preferences->FilePath().empty()) _preferences->FlushIfDirty();
+  _preferences->FlushIfDirty();
   if (g_current == this) {
     g_current = nullptr;
     Preferences::SetCurrent(nullptr);
@@ -415,7 +415,7 @@ void World::RunFrame(double unscaledDelta, double realDelta) {
   CompactUpdateList();
   _inFrame = false;
   _scenes.ProcessPendingLoad();
-  if (!_preferences->FilePath().empty()) _preferences->FlushIfDirty();
+  _preferences->FlushIfDirty();
 }
 
 void World::RunFixedSteps() {

@@ -90,6 +90,7 @@ engine::Routine Seconds(Host& host, float seconds, bool realtime) {
 }
 
 struct SecondsCase {
+  const char* name;
   float seconds;
   float timeScale;
   bool realtime;
@@ -113,12 +114,13 @@ TEST_P(RoutineSeconds, ResumesInTheFirstFrameThatReachesTheTime) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RoutineSeconds,
-    ::testing::Values(SecondsCase{0.0f, 1.0f, false, "1:resumed"},  // never the starting frame
-                      SecondsCase{0.5f, 1.0f, false, "2:resumed"},  // exactly reached counts
-                      SecondsCase{0.6f, 1.0f, false, "3:resumed"},
-                      SecondsCase{0.5f, 0.5f, false, "4:resumed"},  // scaled time runs at half
-                      SecondsCase{0.5f, 0.0f, false, ""},           // stopped clock: never
-                      SecondsCase{0.5f, 0.0f, true, "2:resumed"}));  // real time ignores scale
+    ::testing::Values(SecondsCase{"ZeroWaitsOneFrame", 0.0f, 1.0f, false, "1:resumed"},
+                      SecondsCase{"ExactlyReachedCounts", 0.5f, 1.0f, false, "2:resumed"},
+                      SecondsCase{"BetweenFrames", 0.6f, 1.0f, false, "3:resumed"},
+                      SecondsCase{"HalfTimeScale", 0.5f, 0.5f, false, "4:resumed"},
+                      SecondsCase{"StoppedClockNever", 0.5f, 0.0f, false, ""},
+                      SecondsCase{"RealtimeIgnoresScale", 0.5f, 0.0f, true, "2:resumed"}),
+    [](const ::testing::TestParamInfo<SecondsCase>& param) { return std::string(param.param.name); });
 
 TEST_F(RoutineTest, WaitUntilChecksFromTheNextFrameAfterUpdate) {
   bool flag = true;  // already true: still not resumed in the frame the wait began
