@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include "common/log_capture.h"
+#include "common/pipe_io.h"
 #include "common/temp_dir.h"
 
 namespace {
@@ -42,36 +43,6 @@ std::vector<std::string> ListTree(const fs::path& root) {
   return names;
 }
 
-// Writes all of `text` to a pipe; children use it to report to the parent.
-void WriteToPipe(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
-// Reads from a pipe until end of file or until `deadline` passes; false on timeout.
-bool ReadFromPipe(int fd, std::string& out, std::chrono::steady_clock::time_point deadline,
-                  std::size_t stopAfter = SIZE_MAX) {
-  char buffer[4096];
-  while (out.size() < stopAfter) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return false;
-    pollfd p{fd, POLLIN, 0};
-    const int ready = ::poll(&p, 1, static_cast<int>(left.count()));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return false;
-    const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, stopAfter - out.size()));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return true;
-    out.append(buffer, static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 // Runs `body` in a forked child and returns the text it produced, or "<timeout>" / "<crash>".
 // The child is bounded in time and dies with the parent.
 template <class F>
@@ -82,13 +53,13 @@ std::string RunInChild(F body) {
   if (pid == 0) {
     ::close(fds[0]);
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    WriteToPipe(fds[1], body());
+    test::WriteToPipe(fds[1], body());
     ::_exit(0);
   }
   ::close(fds[1]);
   std::string report;
   const bool done =
-      ReadFromPipe(fds[0], report, std::chrono::steady_clock::now() + std::chrono::seconds(60));
+      test::ReadFromPipe(fds[0], report, std::chrono::steady_clock::now() + std::chrono::seconds(60));
   ::close(fds[0]);
   if (!done) ::kill(pid, SIGKILL);
   int status = 0;
@@ -293,16 +264,16 @@ TEST(AtomicFileTest, KilledWriterLeavesOldOrNewContents) {
       for (long n = first; n < first + VERSIONS_PER_CHILD; ++n) {
         std::string error;
         if (!WriteFileAtomically(target, VersionContents(n), &error)) {
-          WriteToPipe(fds[1], "F" + error);
+          test::WriteToPipe(fds[1], "F" + error);
           ::_exit(1);
         }
-        if (n == first) WriteToPipe(fds[1], "W");
+        if (n == first) test::WriteToPipe(fds[1], "W");
       }
       ::_exit(0);
     }
     ::close(fds[1]);
     std::string signal;
-    const bool started = ReadFromPipe(fds[0], signal, std::chrono::steady_clock::now() +
+    const bool started = test::ReadFromPipe(fds[0], signal, std::chrono::steady_clock::now() +
                                                           std::chrono::seconds(30), 1);
     // Kill at a different moment each time, 0 to 22 ms after the first complete write.
     if (started && signal == "W") {

@@ -28,6 +28,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/log_capture.h"
+#include "common/pipe_io.h"
 #include "common/temp_dir.h"
 
 namespace {
@@ -425,34 +426,11 @@ TEST(PreferencesTest, DestroyedStoreStopsBeingCurrent) {
   EXPECT_EQ(Preferences::Current(), &kept) << "only the current store detaches itself";
 }
 
-// Reads a child's report until it closes the pipe or the deadline passes.
+// Reads a child's report until it closes the pipe or the time limit passes.
 std::string ReadReport(int fd, std::chrono::seconds limit, std::size_t stopAfter = SIZE_MAX) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
   std::string out;
-  char buffer[4096];
-  while (out.size() < stopAfter) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) break;
-    pollfd p{fd, POLLIN, 0};
-    const int ready = ::poll(&p, 1, static_cast<int>(left.count()));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) break;
-    const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, stopAfter - out.size()));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    out.append(buffer, static_cast<std::size_t>(n));
-  }
+  test::ReadFromPipe(fd, out, std::chrono::steady_clock::now() + limit, stopAfter);
   return out;
-}
-
-void Report(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
 }
 
 constexpr int KEYS_PER_VERSION = 300;
@@ -537,7 +515,7 @@ TEST(PreferencesTest, StoreKilledDuringSavesLeavesACompleteVersion) {
         if (v == first) {
           const auto cycle = std::chrono::duration_cast<std::chrono::microseconds>(
               std::chrono::steady_clock::now() - start);
-          Report(fds[1], fmt::format("W{:011}", cycle.count()));
+          test::WriteToPipe(fds[1], fmt::format("W{:011}", cycle.count()));
         }
       }
       ::_exit(0);
@@ -647,7 +625,7 @@ TEST(PreferencesTest, FileSizeLimitMakesSaveFailWithoutHarm) {
         ::setrlimit(RLIMIT_FSIZE, &limit);
         report += fmt::format(" afterLift={}", store.FlushIfDirty());
       }
-      Report(fds[1], report);
+      test::WriteToPipe(fds[1], report);
       ::_exit(0);
     }
     ::close(fds[1]);
