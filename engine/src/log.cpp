@@ -12,9 +12,10 @@
 namespace engine {
 namespace {
 
+// The log's state is never destroyed, so logging stays safe during static destruction.
 std::recursive_mutex& LogMutex() {
-  static std::recursive_mutex mutex;
-  return mutex;
+  static auto* mutex = new std::recursive_mutex;
+  return *mutex;
 }
 
 std::atomic<int> g_filter{static_cast<int>(LogType::Log)};
@@ -34,8 +35,8 @@ const char* LogTypeName(LogType type) {
 }
 
 Debug::MessageEvent& Debug::LogMessageReceived() {
-  static MessageEvent event;
-  return event;
+  static auto* event = new MessageEvent;
+  return *event;
 }
 
 void Debug::SetFilterLogType(LogType minimum) { g_filter = static_cast<int>(minimum); }

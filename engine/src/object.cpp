@@ -45,9 +45,10 @@ struct Registry {
   }
 };
 
+// Never destroyed: objects owned by static worlds are still unregistered at exit.
 Registry& TheRegistry() {
-  static Registry registry;
-  return registry;
+  static Registry* registry = new Registry;
+  return *registry;
 }
 
 }  // namespace

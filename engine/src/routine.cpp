@@ -46,16 +46,6 @@ class FramePool {
     _free[cls] = block;
   }
 
-  ~FramePool() {
-    for (FreeBlock*& head : _free) {
-      while (head != nullptr) {
-        FreeBlock* next = head->next;
-        ::operator delete(head);
-        head = next;
-      }
-    }
-  }
-
  private:
   struct FreeBlock {
     FreeBlock* next;
@@ -64,9 +54,10 @@ class FramePool {
   std::array<FreeBlock*, CLASSES> _free{};
 };
 
+// Never destroyed: routines of static worlds still return their frames at exit.
 FramePool& Pool() {
-  static FramePool pool;
-  return pool;
+  static auto* pool = new FramePool;
+  return *pool;
 }
 #endif
 

@@ -46,7 +46,6 @@ World::World(WorldSettings settings)
 
 World::~World() {
   MakeCurrent();
-  _shuttingDown = true;
   for (std::size_t i = 0; i < _behaviours.size(); ++i) {
     Behaviour* b = _behaviours[i];
     if (b != nullptr && b->IsActiveAndEnabled()) Guarded([b] { b->OnApplicationQuit(); });

@@ -180,7 +180,6 @@ class World {
   int _awakeBatchDepth = 0;
   bool _inFrame = false;
   bool _paused = false;
-  bool _shuttingDown = false;
 };
 
 }  // namespace engine
