@@ -137,3 +137,15 @@ TEST(Scenes, SingleModeLoadKeepsOnlyPersistentObjects) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Resources, AssetsFolderOverrideMustExist) {
+  test::TempDir dir;
+  test::LogCapture log;
+  EXPECT_EQ(engine::FindAssetsFolder(dir.Path(), "Tessellon"), dir.Path());
+  EXPECT_TRUE(engine::FindAssetsFolder(dir / "missing", "Tessellon").empty());
+  EXPECT_EQ(log.Count(engine::LogType::Error, "missing"), 1);
+}
+
+}  // namespace
