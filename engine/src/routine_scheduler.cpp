@@ -114,7 +114,8 @@ std::uint32_t RoutineScheduler::Finish(std::uint32_t index, RoutineStatus how) {
 
   // The routine this one waited for: a child started by `co_await routine` stops with it,
   // any other just loses its waiter.
-  if (awaiting != NO_SLOT && IsLive(awaiting) && _slots[awaiting].waiter == index) {
+  if (awaiting != NO_SLOT && IsLive(awaiting) && _slots[awaiting].waiter == index &&
+      _slots[awaiting].waiterGeneration == slot.generation) {
     Slot& target = _slots[awaiting];
     target.waiter = NO_SLOT;
     if (target.ownedByWaiter) StopSlot(awaiting);
