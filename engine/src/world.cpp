@@ -279,7 +279,6 @@ void World::DestroyObjectNow(GameObject& object) {
   if (object._freeing) return;
   object._freeing = true;
   object._destroyPending = true;
-  const Ref<GameObject> alive(&object);
 
   // Children first, last child first.
   Transform* transform = object.GetTransform();
@@ -312,7 +311,6 @@ void World::DestroyObjectNow(GameObject& object) {
   }
   // An OnDestroy may have parented new objects here; they go with it.
   destroyChildren();
-  (void)alive;
 
   if (Transform* parent = transform->Parent()) {
     parent->RemoveChild(transform);

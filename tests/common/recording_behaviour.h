@@ -17,7 +17,6 @@ class RecordingBehaviour : public engine::Behaviour {
       : _journal(&journal), _name(std::move(name)) {}
 
   void Record(const std::string& call) { _journal->push_back(_name + "." + call); }
-  [[nodiscard]] const std::string& Label() const { return _name; }
 
  protected:
   void Awake() override { Record("Awake"); }

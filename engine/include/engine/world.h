@@ -131,7 +131,6 @@ class World {
   friend class GameObject;
   friend class Behaviour;
   friend class Transform;
-  friend class Template;
 
   void RegisterBehaviour(Behaviour& behaviour);
   void WakeBehaviour(Behaviour& behaviour);
@@ -172,7 +171,6 @@ class World {
   std::vector<GameObject*> _roots;                     // root objects in creation order
   std::vector<Behaviour*> _behaviours;  // creation order; nullptr where one was destroyed
   std::vector<Ref<Behaviour>> _startQueue;
-  std::vector<Ref<Behaviour>> _startProcessing;
   std::vector<Ref<Behaviour>> _awakeQueue;
   std::vector<Ref<Object>> _destroyQueue;
   std::vector<Ref<Object>> _destroyProcessing;
