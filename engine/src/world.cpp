@@ -52,6 +52,7 @@ World::~World() {
   }
   while (!_roots.empty()) DestroyObjectNow(*_roots.back());
   _routines.StopEverything();
+  while (!_subsystems.empty()) _subsystems.pop_back();
   _preferences->FlushIfDirty();
   if (g_current == this) {
     g_current = nullptr;
@@ -401,11 +402,13 @@ void World::RunFrame(double unscaledDelta, double realDelta) {
   _inFrame = true;
   _clock.BeginFrame(unscaledDelta, realDelta < 0.0 ? unscaledDelta : realDelta);
   _input.BeginFrame(_inputSource);
+  frameStarted.Invoke();
   RunFixedSteps();
   RunStartPass();
   RunUpdate();
   _routines.RunUpdatePass();
   RunLateUpdate();
+  lateUpdated.Invoke();
   RunDrawPass();
   _routines.RunEndOfFramePass();
   FlushDestroyed();

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/application.h"
@@ -30,6 +31,17 @@
 #include "engine/screen.h"
 
 namespace engine {
+
+/// A per-world service that an engine module adds on first use (physics, audio, drawing,
+/// HTTP). Subsystems outlive every object of their world, so components may unregister from
+/// them in OnDisable and OnDestroy; they are destroyed in reverse order of creation.
+class WorldSubsystem {
+ public:
+  virtual ~WorldSubsystem() = default;
+
+ protected:
+  WorldSubsystem() = default;
+};
 
 struct WorldSettings {
   /// Product facts; `persistentDataPath` holds the preferences file.
@@ -105,8 +117,12 @@ class World {
   void SetApplicationPaused(bool paused);
   [[nodiscard]] bool IsApplicationPaused() const { return _paused; }
 
+  /// Raised after time and input are read, before the fixed steps (HTTP replies are polled here).
+  Event<> frameStarted;
   /// Raised at each fixed step, after FixedUpdate (physics steps here), with the fixed step.
   Event<float> fixedStep;
+  /// Raised after LateUpdate, before drawing (audio sources follow their transforms here).
+  Event<> lateUpdated;
   /// Raised in the drawing pass, before OnGUI (the renderer draws here).
   Event<> render;
   /// Raised in the drawing pass after OnGUI (the immediate-mode labels are drawn here).
@@ -123,6 +139,25 @@ class World {
   [[nodiscard]] ResourceCache& GetResources() { return _resources; }
   [[nodiscard]] PreferenceStore& GetPreferences() { return *_preferences; }
   [[nodiscard]] ApplicationInfo& GetApplication() { return _application; }
+
+  /// The subsystem of type T, created as T(World&) on first use.
+  template <class T>
+  T& GetOrAddSubsystem() {
+    static_assert(std::is_base_of_v<WorldSubsystem, T>);
+    if (T* found = FindSubsystem<T>()) return *found;
+    auto created = std::make_unique<T>(*this);
+    T& ref = *created;
+    _subsystems.push_back({SubsystemKey<T>(), std::move(created)});
+    return ref;
+  }
+  /// The subsystem of type T, or nullptr when none was added.
+  template <class T>
+  [[nodiscard]] T* FindSubsystem() const {
+    for (const auto& entry : _subsystems) {
+      if (entry.key == SubsystemKey<T>()) return static_cast<T*>(entry.subsystem.get());
+    }
+    return nullptr;
+  }
 
   /// Destroys every root object not marked persistent, at once (single-mode scene loads).
   void DestroyNonPersistentObjects();
@@ -157,6 +192,17 @@ class World {
 
   void MakeFacadesCurrent();
 
+  // One static per subsystem type gives it a unique address to compare, without RTTI.
+  template <class T>
+  static const void* SubsystemKey() {
+    static const char key = 0;
+    return &key;
+  }
+  struct SubsystemEntry {
+    const void* key;
+    std::unique_ptr<WorldSubsystem> subsystem;
+  };
+
   ApplicationInfo _application;
   Clock _clock;
   InputState _input;
@@ -166,6 +212,9 @@ class World {
   ResourceCache _resources;
   std::unique_ptr<PreferenceStore> _preferences;
   SceneManager _scenes;
+  // Declared before the objects so that it is destroyed after them; ~World also clears the
+  // objects explicitly first.
+  std::vector<SubsystemEntry> _subsystems;
 
   std::vector<std::unique_ptr<GameObject>> _objects;  // owns every object; unordered
   std::vector<GameObject*> _roots;                     // root objects in creation order

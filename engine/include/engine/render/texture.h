@@ -1,0 +1,85 @@
+// A 2D texture: RGBA pixels kept on the CPU, uploaded by the drawing backend when they change.
+// Pixel (0, 0) is the bottom-left corner and rows run bottom to top, as in the drawing API;
+// PNG files store the top row first, so encoding and loading flip the rows.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/math.h"
+#include "engine/render/gpu_resource.h"
+
+namespace engine {
+
+enum class FilterMode { Point, Bilinear };
+enum class TextureWrapMode { Clamp, Repeat };
+
+class Texture2D {
+ public:
+  /// A texture of width × height transparent black pixels. Sizes below 1 become 1.
+  Texture2D(int width, int height);
+  ~Texture2D();
+  Texture2D(const Texture2D&) = delete;
+  Texture2D& operator=(const Texture2D&) = delete;
+
+  [[nodiscard]] int Width() const { return _width; }
+  [[nodiscard]] int Height() const { return _height; }
+  std::string name;
+  FilterMode filterMode = FilterMode::Bilinear;
+  TextureWrapMode wrapMode = TextureWrapMode::Clamp;
+
+  /// The pixel at (x, y); coordinates outside are clamped to the edge.
+  [[nodiscard]] Color32 GetPixel32(int x, int y) const;
+  [[nodiscard]] Color GetPixel(int x, int y) const { return ToColor(GetPixel32(x, y)); }
+  /// Bilinear sample at normalised coordinates (u, v) in [0, 1], clamped.
+  [[nodiscard]] Color GetPixelBilinear(float u, float v) const;
+  /// Writes one pixel; coordinates outside the texture are ignored. Call Apply to upload.
+  void SetPixel(int x, int y, Color32 color);
+  void SetPixel(int x, int y, Color color) { SetPixel(x, y, ToColor32(color)); }
+  /// All pixels, row by row from the bottom.
+  [[nodiscard]] std::span<const Color32> GetPixels32() const { return _pixels; }
+  [[nodiscard]] std::span<Color32> MutablePixels32() { return _pixels; }
+  /// Replaces all pixels; false (and nothing changes) unless the count is width × height.
+  bool SetPixels32(std::span<const Color32> pixels);
+  /// Fills every pixel with one colour.
+  void Fill(Color32 color);
+
+  /// Gives the texture a new size with every pixel transparent black (the old content is not
+  /// scaled). False for sizes below 1 or above 16384.
+  bool Reinitialize(int width, int height);
+  /// Scales the content to the new size (bilinear). False for sizes below 1 or above 16384.
+  bool Resize(int width, int height);
+
+  /// Marks the pixels changed so that the backend uploads them before the next draw.
+  void Apply() { ++_version; }
+  /// Rises on every Apply, Resize, Reinitialize and load.
+  [[nodiscard]] std::uint64_t Version() const { return _version; }
+
+  /// The texture as a PNG file (RGBA, top row first). Empty on failure.
+  [[nodiscard]] std::vector<std::uint8_t> EncodeToPNG() const;
+  /// Replaces size and pixels with a decoded PNG or JPEG image. False (texture unchanged) for
+  /// data that is not a readable image.
+  bool LoadImage(std::span<const std::uint8_t> fileBytes);
+  /// Reads and decodes an image file; nullptr, with a logged error naming the file, when it is
+  /// missing or unreadable.
+  [[nodiscard]] static std::shared_ptr<Texture2D> LoadFromFile(const std::filesystem::path& path);
+  /// A 1 × 1 opaque white texture shared by untextured draws.
+  [[nodiscard]] static const std::shared_ptr<Texture2D>& White();
+
+  /// The backend's copy. Mutable: drawing a const texture may create or refresh it.
+  [[nodiscard]] GpuResource* GpuData() const { return _gpu.get(); }
+  void SetGpuData(std::unique_ptr<GpuResource> data) const { _gpu = std::move(data); }
+
+ private:
+  int _width;
+  int _height;
+  std::vector<Color32> _pixels;
+  std::uint64_t _version = 1;
+  mutable std::unique_ptr<GpuResource> _gpu;
+};
+
+}  // namespace engine

@@ -1,0 +1,182 @@
+// CPU pixels, bilinear sampling and scaling, PNG/JPEG decoding and PNG encoding (stb).
+#include "engine/render/texture.h"
+
+#include <stb_image.h>
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/atomic_file.h"
+#include "engine/log.h"
+
+namespace engine {
+namespace {
+
+constexpr int kMaxSize = 16384;
+
+bool ValidSize(int width, int height) {
+  return width >= 1 && height >= 1 && width <= kMaxSize && height <= kMaxSize;
+}
+
+std::size_t PixelCount(int width, int height) {
+  return static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+}
+
+Color Mix(Color a, Color b, float t) {
+  return Color{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
+               a.a + (b.a - a.a) * t};
+}
+
+void AppendBytes(void* context, void* data, int size) {
+  auto* out = static_cast<std::vector<std::uint8_t>*>(context);
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  out->insert(out->end(), bytes, bytes + size);
+}
+
+}  // namespace
+
+Texture2D::Texture2D(int width, int height)
+    : _width(std::clamp(width, 1, kMaxSize)),
+      _height(std::clamp(height, 1, kMaxSize)),
+      _pixels(PixelCount(_width, _height), Color32{0, 0, 0, 0}) {}
+
+Texture2D::~Texture2D() = default;
+
+Color32 Texture2D::GetPixel32(int x, int y) const {
+  x = std::clamp(x, 0, _width - 1);
+  y = std::clamp(y, 0, _height - 1);
+  return _pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(_width) +
+                 static_cast<std::size_t>(x)];
+}
+
+Color Texture2D::GetPixelBilinear(float u, float v) const {
+  // Texel centres sit at (i + 0.5) / size.
+  const float fx = std::clamp(u, 0.0f, 1.0f) * static_cast<float>(_width) - 0.5f;
+  const float fy = std::clamp(v, 0.0f, 1.0f) * static_cast<float>(_height) - 0.5f;
+  const float x0f = std::floor(fx);
+  const float y0f = std::floor(fy);
+  const int x0 = static_cast<int>(x0f);
+  const int y0 = static_cast<int>(y0f);
+  const float tx = fx - x0f;
+  const float ty = fy - y0f;
+  const Color bottom = Mix(GetPixel(x0, y0), GetPixel(x0 + 1, y0), tx);
+  const Color top = Mix(GetPixel(x0, y0 + 1), GetPixel(x0 + 1, y0 + 1), tx);
+  return Mix(bottom, top, ty);
+}
+
+void Texture2D::SetPixel(int x, int y, Color32 color) {
+  if (x < 0 || y < 0 || x >= _width || y >= _height) return;
+  _pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(_width) +
+          static_cast<std::size_t>(x)] = color;
+}
+
+bool Texture2D::SetPixels32(std::span<const Color32> pixels) {
+  if (pixels.size() != _pixels.size()) return false;
+  std::copy(pixels.begin(), pixels.end(), _pixels.begin());
+  return true;
+}
+
+void Texture2D::Fill(Color32 color) { std::fill(_pixels.begin(), _pixels.end(), color); }
+
+bool Texture2D::Reinitialize(int width, int height) {
+  if (!ValidSize(width, height)) return false;
+  _width = width;
+  _height = height;
+  _pixels.assign(PixelCount(width, height), Color32{0, 0, 0, 0});
+  ++_version;
+  return true;
+}
+
+bool Texture2D::Resize(int width, int height) {
+  if (!ValidSize(width, height)) return false;
+  std::vector<Color32> scaled(PixelCount(width, height));
+  for (int y = 0; y < height; ++y) {
+    const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(height);
+    for (int x = 0; x < width; ++x) {
+      const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(width);
+      scaled[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+             static_cast<std::size_t>(x)] = ToColor32(GetPixelBilinear(u, v));
+    }
+  }
+  _width = width;
+  _height = height;
+  _pixels = std::move(scaled);
+  ++_version;
+  return true;
+}
+
+std::vector<std::uint8_t> Texture2D::EncodeToPNG() const {
+  // stb writes the first row first; ours is the bottom one.
+  std::vector<Color32> flipped(_pixels.size());
+  const auto rowLength = static_cast<std::size_t>(_width);
+  for (int y = 0; y < _height; ++y) {
+    const auto from = static_cast<std::size_t>(y) * rowLength;
+    const auto to = static_cast<std::size_t>(_height - 1 - y) * rowLength;
+    std::copy_n(_pixels.begin() + static_cast<std::ptrdiff_t>(from), rowLength,
+                flipped.begin() + static_cast<std::ptrdiff_t>(to));
+  }
+  std::vector<std::uint8_t> png;
+  if (stbi_write_png_to_func(AppendBytes, &png, _width, _height, 4, flipped.data(),
+                             _width * 4) == 0) {
+    png.clear();
+  }
+  return png;
+}
+
+bool Texture2D::LoadImage(std::span<const std::uint8_t> fileBytes) {
+  if (fileBytes.empty() || fileBytes.size() > static_cast<std::size_t>(INT32_MAX)) return false;
+  int width = 0;
+  int height = 0;
+  int channels = 0;
+  stbi_uc* decoded = stbi_load_from_memory(fileBytes.data(), static_cast<int>(fileBytes.size()),
+                                           &width, &height, &channels, 4);
+  if (decoded == nullptr) return false;
+  if (!ValidSize(width, height)) {
+    stbi_image_free(decoded);
+    return false;
+  }
+  _width = width;
+  _height = height;
+  _pixels.resize(PixelCount(width, height));
+  const auto rowBytes = static_cast<std::size_t>(width) * 4;
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* row = decoded + static_cast<std::size_t>(height - 1 - y) * rowBytes;
+    std::memcpy(&_pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width)], row,
+                rowBytes);
+  }
+  stbi_image_free(decoded);
+  ++_version;
+  return true;
+}
+
+std::shared_ptr<Texture2D> Texture2D::LoadFromFile(const std::filesystem::path& path) {
+  std::string error;
+  const std::optional<std::string> bytes = ReadWholeFile(path, &error);
+  if (!bytes) {
+    Debug::LogError(fmt::format("[Texture2D] cannot read the image file: {}", error));
+    return nullptr;
+  }
+  auto texture = std::make_shared<Texture2D>(1, 1);
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes->data());
+  if (!texture->LoadImage(std::span<const std::uint8_t>(data, bytes->size()))) {
+    Debug::LogError(
+        fmt::format("[Texture2D] {} is not a readable PNG or JPEG image", path.string()));
+    return nullptr;
+  }
+  texture->name = path.stem().string();
+  return texture;
+}
+
+const std::shared_ptr<Texture2D>& Texture2D::White() {
+  static const std::shared_ptr<Texture2D> white = [] {
+    auto texture = std::make_shared<Texture2D>(1, 1);
+    texture->Fill(Color32{255, 255, 255, 255});
+    texture->name = "White";
+    return texture;
+  }();
+  return white;
+}
+
+}  // namespace engine
