@@ -44,6 +44,10 @@ TEST(FrameOrder, EveryPassInItsPlace) {
   test::TestWorld w(0.02);  // one fixed step per frame
   w->fixedStep.Add(engine::Delegate<void(float)>::FromCallable(
       [&journal](float step) { journal.push_back(step == 0.02f ? "physics" : "physics?"); }));
+  w->frameStarted.Add(
+      engine::Delegate<void()>::FromCallable([&journal] { journal.push_back("poll"); }));
+  w->lateUpdated.Add(
+      engine::Delegate<void()>::FromCallable([&journal] { journal.push_back("sync"); }));
   w->render.Add(engine::Delegate<void()>::FromCallable([&journal] { journal.push_back("draw"); }));
   w->renderOverlay.Add(
       engine::Delegate<void()>::FromCallable([&journal] { journal.push_back("overlay"); }));
@@ -54,8 +58,9 @@ TEST(FrameOrder, EveryPassInItsPlace) {
   w->Destroy(probe->GetGameObject());
   w.driver->RunFrame();
   EXPECT_THAT(journal,
-              ::testing::ElementsAre("FixedUpdate", "physics", "Update", "routine", "LateUpdate",
-                                     "draw", "OnGUI", "overlay", "end of frame", "OnDestroy"));
+              ::testing::ElementsAre("poll", "FixedUpdate", "physics", "Update", "routine",
+                                     "LateUpdate", "sync", "draw", "OnGUI", "overlay",
+                                     "end of frame", "OnDestroy"));
 }
 
 TEST(FrameOrder, SceneLoadRequestedInAFrameHappensAfterItAndPreferencesAreWritten) {
