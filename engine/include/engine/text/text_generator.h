@@ -46,6 +46,9 @@ class TextGenerator {
   [[nodiscard]] Vector2 PreferredSize(std::string_view text, const TextSettings& settings,
                                       float maxWidth);
 
+  /// Lines of the text laid out by the last Populate or PreferredSize (0 for empty text).
+  [[nodiscard]] int LineCount() const;
+
  private:
   struct Scratch;
   std::unique_ptr<Scratch> _scratch;
