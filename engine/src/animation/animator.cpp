@@ -1,0 +1,332 @@
+// The animator's frame: advance the state, take a transition, pose (and blend) the bound
+// transforms. Nothing here allocates once the bindings are resolved.
+#include "engine/animation/animator.h"
+
+#include <cmath>
+
+#include "engine/clock.h"
+#include "engine/log.h"
+#include "engine/world.h"
+
+namespace engine {
+
+namespace {
+
+using NameKind = AnimatorController::NameKind;
+
+}  // namespace
+
+void Animator::SetController(std::shared_ptr<const AnimatorController> controller) {
+  if (_bindingsResolved) AnimatorController::RestoreRestPose(_bound);
+  _controller = std::move(controller);
+  _bound.clear();
+  _fadeFrom.clear();
+  _bindingsResolved = false;
+  _fading = false;
+  _fadeState = -1;
+  _state = -1;
+  _stateTime = 0.0f;
+  _holdTime = false;
+  _warnedNoController = false;
+  _triggers.assign(
+      _controller != nullptr ? static_cast<std::size_t>(_controller->TriggerCount()) : 0u, 0);
+  if (_controller == nullptr) return;
+  if (_controller->StateCount() == 0) {
+    Debug::LogWarningFormat("[Animator] {}: controller \"{}\" has no states; nothing plays",
+                            GetGameObject()->Name(), _controller->Name());
+    return;
+  }
+  _state = _controller->EntryState();
+  _holdTime = true;
+}
+
+void Animator::WarnUnknown(AnimatorController::NameKind kind, std::uint32_t hash,
+                           std::string_view name) const {
+  if (_controller->WarnOnce(kind, hash)) {
+    Debug::LogWarningFormat("[Animator] {}: controller \"{}\" has no {} \"{}\"",
+                            GetGameObject()->Name(), _controller->Name(),
+                            kind == NameKind::State ? "state" : "trigger", name);
+  }
+}
+
+int Animator::ResolveTrigger(std::string_view name, const char* operation) const {
+  if (_controller == nullptr) {
+    if (!_warnedNoController) {
+      _warnedNoController = true;
+      Debug::LogWarningFormat("[Animator] {}: {}(\"{}\") without a controller is ignored",
+                              GetGameObject()->Name(), operation, name);
+    }
+    return -1;
+  }
+  const int trigger = _controller->FindTrigger(name);
+  if (trigger < 0) WarnUnknown(NameKind::Trigger, StringToHash(name), name);
+  return trigger;
+}
+
+int Animator::ResolveTriggerHash(std::uint32_t hash, const char* operation) const {
+  if (_controller == nullptr) {
+    if (!_warnedNoController) {
+      _warnedNoController = true;
+      Debug::LogWarningFormat("[Animator] {}: {}(#{:08x}) without a controller is ignored",
+                              GetGameObject()->Name(), operation, hash);
+    }
+    return -1;
+  }
+  const int trigger = _controller->FindTriggerByHash(hash);
+  if (trigger < 0) {
+    WarnUnknown(NameKind::Trigger, hash, fmt::format("#{:08x}", hash));
+  }
+  return trigger;
+}
+
+void Animator::SetTrigger(std::string_view name) {
+  if (const int t = ResolveTrigger(name, "SetTrigger"); t >= 0) {
+    _triggers[static_cast<std::size_t>(t)] = 1;
+  }
+}
+
+void Animator::SetTrigger(std::uint32_t nameHash) {
+  if (const int t = ResolveTriggerHash(nameHash, "SetTrigger"); t >= 0) {
+    _triggers[static_cast<std::size_t>(t)] = 1;
+  }
+}
+
+void Animator::ResetTrigger(std::string_view name) {
+  if (const int t = ResolveTrigger(name, "ResetTrigger"); t >= 0) {
+    _triggers[static_cast<std::size_t>(t)] = 0;
+  }
+}
+
+void Animator::ResetTrigger(std::uint32_t nameHash) {
+  if (const int t = ResolveTriggerHash(nameHash, "ResetTrigger"); t >= 0) {
+    _triggers[static_cast<std::size_t>(t)] = 0;
+  }
+}
+
+bool Animator::IsTriggerSet(std::string_view name) const {
+  if (_controller == nullptr) return false;
+  const int t = _controller->FindTrigger(name);
+  return t >= 0 && _triggers[static_cast<std::size_t>(t)] != 0;
+}
+
+bool Animator::IsTriggerSet(std::uint32_t nameHash) const {
+  if (_controller == nullptr) return false;
+  const int t = _controller->FindTriggerByHash(nameHash);
+  return t >= 0 && _triggers[static_cast<std::size_t>(t)] != 0;
+}
+
+void Animator::Play(std::string_view stateName, float normalizedTime) {
+  if (_controller == nullptr) {
+    if (!_warnedNoController) {
+      _warnedNoController = true;
+      Debug::LogWarningFormat("[Animator] {}: Play(\"{}\") without a controller is ignored",
+                              GetGameObject()->Name(), stateName);
+    }
+    return;
+  }
+  const int state = _controller->FindState(stateName);
+  if (state < 0) {
+    WarnUnknown(NameKind::State, StringToHash(stateName), stateName);
+    return;
+  }
+  PlayState(state, normalizedTime);
+}
+
+void Animator::Play(std::uint32_t stateHash, float normalizedTime) {
+  if (_controller == nullptr) {
+    if (!_warnedNoController) {
+      _warnedNoController = true;
+      Debug::LogWarningFormat("[Animator] {}: Play(#{:08x}) without a controller is ignored",
+                              GetGameObject()->Name(), stateHash);
+    }
+    return;
+  }
+  const int state = _controller->FindStateByHash(stateHash);
+  if (state < 0) {
+    WarnUnknown(NameKind::State, stateHash, fmt::format("#{:08x}", stateHash));
+    return;
+  }
+  PlayState(state, normalizedTime);
+}
+
+void Animator::PlayState(int state, float normalizedTime) {
+  if (!std::isfinite(normalizedTime)) normalizedTime = 0.0f;
+  _state = state;
+  _stateTime = normalizedTime * _controller->State(state).length;
+  _fading = false;
+  _fadeState = -1;
+  _holdTime = true;
+}
+
+AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const {
+  if (layer != 0) {
+    if (!_warnedLayer) {
+      _warnedLayer = true;
+      Debug::LogWarningFormat("[Animator] {}: there is no layer {}; an animator has layer 0 only",
+                              GetGameObject()->Name(), layer);
+    }
+    return {};
+  }
+  if (_controller == nullptr || _state < 0) return {};
+  return AnimatorStateInfo(_controller, _state, NormalizedTimeOf(_state, _stateTime));
+}
+
+bool Animator::IsInTransition(int layer) const { return layer == 0 && _fading; }
+
+void Animator::SetSpeed(float speed) {
+  _speed = std::isfinite(speed) && speed > 0.0f ? speed : 0.0f;
+}
+
+void Animator::Rebind() {
+  if (_controller == nullptr) return;
+  if (_bindingsResolved) AnimatorController::RestoreRestPose(_bound);
+  _bindingsResolved = false;
+  EnsureBound();
+}
+
+void Animator::CaptureRestPose() {
+  if (_controller == nullptr) return;
+  if (!_bindingsResolved) {
+    EnsureBound();  // resolving captures the current poses
+    return;
+  }
+  AnimatorController::CaptureRestPose(_bound);
+}
+
+void Animator::RestoreRestPose() {
+  if (_bindingsResolved) AnimatorController::RestoreRestPose(_bound);
+}
+
+void Animator::EnsureBound() {
+  if (_bindingsResolved) return;
+  _controller->ResolveBindings(*GetTransform(), _bound, GetGameObject()->Name());
+  _fadeFrom.assign(_bound.size(), LocalPose{});
+  _bindingsResolved = true;
+}
+
+float Animator::NormalizedTimeOf(int state, float stateTime) const {
+  const float length = _controller->State(state).length;
+  return length > 0.0f ? stateTime / length : 1.0f;
+}
+
+void Animator::Update() {
+  if (_controller == nullptr || _state < 0) return;
+  EnsureBound();
+  const Clock& clock = GetWorld().GetClock();
+  const float delta = _updateMode == AnimatorUpdateMode::UnscaledTime ? clock.UnscaledDeltaTime()
+                                                                      : clock.DeltaTime();
+  if (_holdTime) {
+    _holdTime = false;
+  } else {
+    Advance(delta * _speed);
+  }
+  TakeTransition();
+  ApplyPose();
+}
+
+void Animator::Advance(float step) {
+  _stateTime += step * _controller->State(_state).speed;
+  if (!_fading) return;
+  if (_fadeState >= 0) _fadeStateTime += step * _controller->State(_fadeState).speed;
+  _fadeElapsed += step;
+  if (_fadeElapsed >= _fadeDuration) {
+    _fading = false;
+    _fadeState = -1;
+  }
+}
+
+void Animator::TakeTransition() {
+  const AnimatorController& controller = *_controller;
+  for (const AnimatorTransition& transition : controller.Transitions()) {
+    if (!transition.Leaves(_state)) continue;
+    if (transition.IsExitTime()) {
+      if (NormalizedTimeOf(_state, _stateTime) < transition.exitTime) continue;
+      // Time played past the exit carries into the next state, so chains keep their pace.
+      const AnimatorState& from = controller.State(_state);
+      float overshoot = 0.0f;
+      if (from.length > 0.0f && from.speed > 0.0f) {
+        overshoot = (_stateTime - transition.exitTime * from.length) / from.speed;
+      }
+      Enter(transition.to, overshoot * controller.State(transition.to).speed, transition.crossfade);
+      return;
+    }
+    std::uint8_t& trigger = _triggers[static_cast<std::size_t>(transition.trigger)];
+    if (trigger == 0) continue;
+    trigger = 0;
+    Enter(transition.to, 0.0f, transition.crossfade);
+    return;
+  }
+}
+
+void Animator::Enter(int state, float stateTime, float crossfade) {
+  if (crossfade > 0.0f) {
+    if (_fading) {
+      // Interrupted: fade on from the blend as it was last shown.
+      for (std::size_t i = 0; i < _bound.size(); ++i) {
+        if (const Transform* t = _bound[i].transform.Get()) {
+          _fadeFrom[i] = LocalPose{t->LocalPosition(), t->LocalRotation(), t->LocalScale()};
+        }
+      }
+      _fadeState = -1;
+    } else {
+      _fadeState = _state;
+      _fadeStateTime = _stateTime;
+    }
+    _fading = true;
+    _fadeDuration = crossfade;
+    _fadeElapsed = 0.0f;
+  } else {
+    _fading = false;
+    _fadeState = -1;
+  }
+  _state = state;
+  _stateTime = stateTime;
+}
+
+bool Animator::RunPose(const AnimatorController& controller, int state, float stateTime) {
+  const AnimatorState& s = controller.State(state);
+  if (!s.pose) return true;
+  float phase = 1.0f;
+  if (s.length > 0.0f) {
+    const float n = stateTime / s.length;
+    phase = s.loop ? n - std::floor(n) : Clamp01(n);
+  } else if (s.loop) {
+    phase = 0.0f;
+  }
+  const Ref<Animator> self(this);
+  s.pose(AnimationPose(*GetTransform(), controller, state, phase, stateTime, _bound));
+  // The pose function may have swapped the controller or destroyed this animator.
+  return self.Get() != nullptr && _controller.get() == &controller;
+}
+
+void Animator::ApplyPose() {
+  const std::shared_ptr<const AnimatorController> keep = _controller;  // alive across poses
+  const AnimatorController& controller = *keep;
+  if (!_fading) {
+    AnimatorController::RestoreRestPose(_bound);
+    RunPose(controller, _state, _stateTime);
+    return;
+  }
+  if (_fadeState >= 0) {
+    AnimatorController::RestoreRestPose(_bound);
+    if (!RunPose(controller, _fadeState, _fadeStateTime)) return;
+    for (std::size_t i = 0; i < _bound.size(); ++i) {
+      if (const Transform* t = _bound[i].transform.Get()) {
+        _fadeFrom[i] = LocalPose{t->LocalPosition(), t->LocalRotation(), t->LocalScale()};
+      }
+    }
+  }
+  AnimatorController::RestoreRestPose(_bound);
+  if (!RunPose(controller, _state, _stateTime)) return;
+  const float weight = _fadeDuration > 0.0f ? Clamp01(_fadeElapsed / _fadeDuration) : 1.0f;
+  for (std::size_t i = 0; i < _bound.size(); ++i) {
+    Transform* t = _bound[i].transform.Get();
+    if (t == nullptr) continue;
+    const LocalPose& from = _fadeFrom[i];
+    t->SetLocalPosition(LerpUnclamped(from.position, t->LocalPosition(), weight));
+    t->SetLocalRotation(Slerp(from.rotation, t->LocalRotation(), weight));
+    t->SetLocalScale(LerpUnclamped(from.scale, t->LocalScale(), weight));
+  }
+}
+
+}  // namespace engine
