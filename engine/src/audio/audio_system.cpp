@@ -655,10 +655,8 @@ bool AudioSystem::UploadBuffer(ClipBuffer& entry, const AudioClip& clip) {
     size = data.pcmFloat.size() * sizeof(float);
     format = stereo ? AL_FORMAT_STEREO_FLOAT32 : AL_FORMAT_MONO_FLOAT32;
   } else {
-    converted.resize(data.pcmFloat.size());
-    for (std::size_t i = 0; i < converted.size(); ++i) {
-      converted[i] = FloatToPcm16(data.pcmFloat[i]);
-    }
+    converted.reserve(data.pcmFloat.size());
+    for (const float sample : data.pcmFloat) converted.push_back(FloatToPcm16(sample));
     bytes = converted.data();
     size = converted.size() * sizeof(std::int16_t);
     format = stereo ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;

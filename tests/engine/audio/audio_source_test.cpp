@@ -1,6 +1,7 @@
 // Audio sources rendered through a mono loopback device: pitch and volume as asked, the end of
 // the clip scaled by pitch, mute, delays, pause, time, looping, stopping with their object,
 // the voice pool and its priorities.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -274,7 +275,7 @@ TEST_F(AudioSourceTest, VoicesArePooledAndGoToTheMostImportantSounds) {
 
   std::vector<AudioSource*> sources;
   for (int i = 0; i < 6; ++i) {
-    AudioSource* source = audio.AddSource("S" + std::to_string(i), tone);
+    AudioSource* source = audio.AddSource(fmt::format("S{}", i), tone);
     source->SetLoop(true);
     sources.push_back(source);
   }
