@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "engine/allocation_counter.h"
+#include "common/allocation_report.h"
 #include "engine/headless_driver.h"
 #include "engine/world.h"
 
@@ -48,22 +48,11 @@ struct Scene {
   }
 };
 
-void ReportAllocations(benchmark::State& state, std::uint64_t before, std::int64_t frames) {
-  const std::uint64_t allocations = engine::AllocationCounter::Count() - before;
-  state.counters["allocs_per_frame"] =
-      benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(frames));
-  if (!engine::AllocationCounter::IsInstalled()) {
-    state.SkipWithError("the allocation counter is not linked in");
-  } else if (allocations != 0) {
-    state.SkipWithError("steady-state frames allocated");
-  }
-}
-
 void BM_FrameLoop(benchmark::State& state) {
   Scene scene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   const std::uint64_t before = engine::AllocationCounter::Count();
   for (auto _ : state) scene.driver.RunFrame();
-  ReportAllocations(state, before, state.iterations());
+  bench::ReportAllocations(state, before, state.iterations());
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_FrameLoop)
@@ -96,7 +85,7 @@ void BM_RoutineRestartEachFrame(benchmark::State& state) {
   driver.RunFrames(10);
   const std::uint64_t before = engine::AllocationCounter::Count();
   for (auto _ : state) driver.RunFrame();
-  ReportAllocations(state, before, state.iterations());
+  bench::ReportAllocations(state, before, state.iterations());
 }
 BENCHMARK(BM_RoutineRestartEachFrame)
     ->ArgNames({"behaviours"})

@@ -1,0 +1,183 @@
+// The Bullet side of a PhysicsWorld: the dynamics world, one Bullet body per simulated
+// Rigidbody and per static collider, their shapes (a collider's own shape, or a compound of
+// several), and the syncing between transforms and bodies around each step. Records live in
+// slot arrays that components address by index; a component removes its record in OnDisable.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "engine/math.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/ref.h"
+#include "engine/transform.h"
+
+class btBroadphaseInterface;
+class btCollisionDispatcher;
+class btCollisionObject;
+class btCollisionShape;
+class btCompoundShape;
+class btDefaultCollisionConfiguration;
+class btDiscreteDynamicsWorld;
+class btRigidBody;
+class btSequentialImpulseConstraintSolver;
+
+namespace engine {
+
+class BulletScene {
+ public:
+  static constexpr std::uint32_t NONE = 0xFFFFFFFFu;
+
+  BulletScene();
+  ~BulletScene();
+  BulletScene(const BulletScene&) = delete;
+  BulletScene& operator=(const BulletScene&) = delete;
+
+  [[nodiscard]] Vector3 Gravity() const { return _gravity; }
+  void SetGravity(Vector3 gravity);
+  bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, RaycastHit& hit,
+               std::uint32_t layerMask);
+  void Step(float step);
+  /// The step that drag is converted for; the world's fixed step.
+  void SetFixedStep(float step);
+  [[nodiscard]] std::size_t LiveBodyCount() const { return _bodies.size() - _freeBodies.size(); }
+
+  // Rigidbodies.
+  void AddBody(Rigidbody& rigidbody);
+  /// Takes the body out; its velocities go back into the component.
+  void RemoveBody(Rigidbody& rigidbody);
+  /// Mass, drag, gravity, kinematic state or constraints changed.
+  void ApplySettings(Rigidbody& rigidbody);
+  [[nodiscard]] Vector3 Velocity(const Rigidbody& rigidbody) const;
+  [[nodiscard]] Vector3 AngularVelocity(const Rigidbody& rigidbody) const;
+  void SetVelocity(Rigidbody& rigidbody, Vector3 velocity);
+  void SetAngularVelocity(Rigidbody& rigidbody, Vector3 velocity);
+  [[nodiscard]] Vector3 Position(const Rigidbody& rigidbody) const;
+  /// Where the body's centre of mass is: the origin of the Bullet body.
+  [[nodiscard]] Vector3 CenterOfMass(const Rigidbody& rigidbody) const;
+  [[nodiscard]] Quaternion Rotation(const Rigidbody& rigidbody) const;
+  [[nodiscard]] bool IsSleeping(const Rigidbody& rigidbody) const;
+  void WakeUp(Rigidbody& rigidbody);
+  /// Queues a world-space push for the next step (see ForceMode).
+  void AddForce(Rigidbody& rigidbody, Vector3 force, ForceMode mode);
+  void AddTorque(Rigidbody& rigidbody, Vector3 torque, ForceMode mode);
+
+  // Colliders.
+  void AddCollider(Collider& collider);
+  void RemoveCollider(Collider& collider);
+  /// The simulated body on the collider's object or nearest above it, or nullptr.
+  [[nodiscard]] static Rigidbody* FindOwnerBody(const Collider& collider);
+
+ private:
+  /// The measured shape of a collider relative to the body frame it is part of.
+  struct ChildPose {
+    ColliderGeometry::Kind kind = ColliderGeometry::Kind::Box;
+    int axis = 1;
+    Vector3 dims{0.0f};  // box half extents; sphere (r, 0, 0); capsule (r, cylinder, 0)
+    Vector3 position{0.0f};
+    Quaternion rotation{1.0f, 0.0f, 0.0f, 0.0f};
+  };
+
+  struct ColliderRecord {
+    Ref<Collider> collider;
+    std::unique_ptr<btCollisionShape> shape;
+    ChildPose pose;
+    std::uint32_t owner = NONE;  // the body record whose compound holds the shape
+    int child = -1;              // index in that compound
+    bool live = false;
+  };
+
+  struct BodyRecord {
+    Ref<Rigidbody> rigidbody;               // none for the body of a static collider
+    std::uint32_t staticCollider = NONE;    // the collider record of a static body
+    Ref<Transform> frame;                   // the transform the body follows or drives
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btRigidBody> body;
+    std::vector<std::uint32_t> colliders;
+    // Pushes waiting for the next step, world space.
+    Vector3 force{0.0f};
+    Vector3 torque{0.0f};
+    Vector3 impulse{0.0f};
+    Vector3 angularImpulse{0.0f};
+    Vector3 velocityChange{0.0f};
+    Vector3 angularVelocityChange{0.0f};
+    bool pending = false;
+    // The frame's pose when the body last synced with it, as the transform reads it.
+    Vector3 syncedPosition{0.0f};
+    Quaternion syncedRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    // The Bullet pose last written to the frame (or taken from it).
+    Vector3 writtenPosition{0.0f};
+    Quaternion writtenRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    // A body of one collider uses that collider's shape itself (Bullet's compound contacts
+    // allocate at every step) and sits at the shape's pose: frame pose ∘ offset.
+    Vector3 offsetPosition{0.0f};
+    Quaternion offsetRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    bool direct = false;
+    bool offsetDirty = false;
+    bool kinematic = false;
+    bool shapeDirty = true;
+    bool live = false;
+  };
+
+  std::uint32_t NewBodyRecord();
+  void FreeBodyRecord(std::uint32_t id);
+  BodyRecord* RecordOf(const Rigidbody& rigidbody);
+  const BodyRecord* RecordOf(const Rigidbody& rigidbody) const;
+  [[nodiscard]] bool IsStaticBody(const BodyRecord& record) const {
+    return record.staticCollider != NONE;
+  }
+  /// Creates the Bullet body of a record at its frame's pose.
+  void CreateBody(BodyRecord& record, std::uint32_t id, float mass);
+  /// Places the Bullet body for a frame pose, from rest where the frame put it (a teleport).
+  void PlaceBody(BodyRecord& record, Vector3 position, Quaternion rotation);
+  /// The frame's pose for the Bullet body's current pose.
+  void FramePose(const BodyRecord& record, Vector3& position, Quaternion& rotation) const;
+  /// Gives the body another collision shape, dropping the contacts cached for the old one.
+  void UseShape(BodyRecord& record, btCollisionShape* shape);
+  void RemoveFromWorld(BodyRecord& record);
+  void AddToWorld(BodyRecord& record);
+
+  // Sync before a step (and before a ray cast).
+  void SyncScene();
+  void AssignOwners();
+  void DetachCollider(std::uint32_t colliderId);
+  void CreateStaticBody(std::uint32_t colliderId);
+  void SyncBody(BodyRecord& record);
+  void RebuildShape(BodyRecord& record, const Transform& frame);
+  enum class ChildChange { None, Changed, Rebuild };
+  /// Brings one collider of a built compound up to date, in place where it can.
+  ChildChange UpdateChild(std::uint32_t id, BodyRecord& owner, const Transform& frame);
+  /// Measures a collider against the frame of its body; false when it is not below it.
+  [[nodiscard]] static bool Measure(const Collider& collider, const Transform& frame,
+                                    ChildPose& pose);
+  /// Makes the record's shape match `pose`: a new shape for another class, else in place.
+  static void AdoptPose(ColliderRecord& record, std::uint32_t id, const ChildPose& pose);
+  void UpdateMassProperties(BodyRecord& record);
+  [[nodiscard]] Vector3 ComputeInertia(const BodyRecord& record, float mass) const;
+  void ApplyMode(BodyRecord& record, const Rigidbody& rigidbody);
+  void ApplyDamping(BodyRecord& record, const Rigidbody& rigidbody) const;
+  void ApplyPending();
+  void WriteBack();
+  /// Wakes the free bodies whose bounds touch this body's (it moved, changed or goes away).
+  void WakeAround(const BodyRecord& record);
+
+  std::unique_ptr<btDefaultCollisionConfiguration> _configuration;
+  std::unique_ptr<btCollisionDispatcher> _dispatcher;
+  std::unique_ptr<btBroadphaseInterface> _broadphase;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> _solver;
+  std::unique_ptr<btDiscreteDynamicsWorld> _world;
+
+  std::vector<BodyRecord> _bodies;
+  std::vector<std::uint32_t> _freeBodies;
+  std::vector<ColliderRecord> _colliders;
+  std::vector<std::uint32_t> _freeColliders;
+  std::vector<std::pair<int, std::uint32_t>> _writeOrder;  // (depth, body) per write-back
+  Vector3 _gravity = PhysicsWorld::DEFAULT_GRAVITY;
+  float _step = 0.02f;  // the step the damping factors were computed for
+};
+
+}  // namespace engine
