@@ -7,6 +7,28 @@
 
 namespace engine {
 
+class Mesh;
+class Material;
+class RenderTexture;
+
+/// What every scene draw of one camera shares: its matrices and the world's lighting.
+struct SceneConstants {
+  Matrix4x4 view{1.0f};
+  Matrix4x4 projection{1.0f};
+  Matrix4x4 viewProjection{1.0f};
+  Vector3 cameraPosition{0.0f};
+  /// The direction the light travels (the light's forward), unit length.
+  Vector3 lightDirection{0.0f, -1.0f, 0.0f};
+  /// The light's colour times its intensity; black when the world has no light.
+  Color lightColor = Color::BLACK;
+  Color ambient{0.4f, 0.4f, 0.4f, 1.0f};
+  /// Linear fog by distance from the camera, from fogStart (none) to fogEnd (all fog colour).
+  bool fog = false;
+  Color fogColor = Color::GRAY;
+  float fogStart = 0.0f;
+  float fogEnd = 100.0f;
+};
+
 class GraphicsDevice {
  public:
   virtual ~GraphicsDevice() = default;
@@ -17,6 +39,39 @@ class GraphicsDevice {
   /// takes the mesh's vertices to clip space. With `depthTest` the geometry is hidden behind
   /// nearer scene geometry (world-space canvases); without, it covers everything drawn before.
   virtual void DrawUi(const UiMesh& mesh, const Matrix4x4& matrix, bool depthTest) = 0;
+
+  /// Copies a rectangle of the target being drawn to (the window's back buffer unless a
+  /// render texture is bound), bottom row first, into `out`, resizing it to width × height.
+  /// False, with `out` unchanged, when the rectangle is empty or outside the target.
+  virtual bool ReadPixels(int x, int y, int width, int height, Texture2D& out) = 0;
+
+  // Scene drawing. These do nothing by default, so a device that draws only flat geometry (a
+  // recording fake in tests) need not implement them.
+
+  /// The back buffer's size in pixels (the screen's), given before drawing into it.
+  virtual void SetBackBufferSize(int width, int height) { (void)width, (void)height; }
+  /// Draws into `target` from now on; nullptr: the back buffer. False (the previous target
+  /// stays bound) when the target's buffers cannot be made.
+  virtual bool SetRenderTarget(const RenderTexture* target) {
+    (void)target;
+    return false;
+  }
+  /// The pixel rectangle of the target that clip space maps to, from the bottom left.
+  virtual void SetViewport(int x, int y, int width, int height) {
+    (void)x, (void)y, (void)width, (void)height;
+  }
+  /// Clears the viewport's colour and/or depth.
+  virtual void Clear(bool clearColor, bool clearDepth, Color color) {
+    (void)clearColor, (void)clearDepth, (void)color;
+  }
+  /// Matrices and lighting for the DrawMesh calls that follow.
+  virtual void SetSceneConstants(const SceneConstants& constants) { (void)constants; }
+  /// Draws a mesh with depth testing, culling back faces unless the material is double-sided;
+  /// transparent materials blend and leave depth alone. Meshes that are not drawable are
+  /// skipped.
+  virtual void DrawMesh(const Mesh& mesh, const Material& material, const Matrix4x4& localToWorld) {
+    (void)mesh, (void)material, (void)localToWorld;
+  }
 
  protected:
   GraphicsDevice() = default;

@@ -1,0 +1,150 @@
+// The cost of drawing the game's board: a 20 × 20 grid of cubes seen by the tilted play
+// camera on a 540 × 960 portrait screen, drawn with the software GL renderer through a
+// surfaceless EGL context, and the CPU side alone (culling, batching, draw lists). Warm
+// frames must not allocate.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "common/allocation_report.h"
+#include "engine/gles3/egl_offscreen_context.h"
+#include "engine/gles3/gles_device.h"
+#include "engine/headless_driver.h"
+#include "engine/render/camera.h"
+#include "engine/render/light.h"
+#include "engine/render/material.h"
+#include "engine/render/primitives.h"
+#include "engine/render/render_system.h"
+#include "engine/render/renderer.h"
+#include "engine/world.h"
+
+namespace {
+
+constexpr int kScreenWidth = 540;
+constexpr int kScreenHeight = 960;
+constexpr int kBoardSize = 20;
+
+struct BoardScene {
+  std::unique_ptr<engine::EglOffscreenContext> context;
+  std::unique_ptr<engine::GlesDevice> device;
+  std::unique_ptr<engine::World> world;
+  std::unique_ptr<engine::HeadlessDriver> driver;
+  engine::Camera* camera = nullptr;
+  std::string error;
+
+  explicit BoardScene(bool draw) {
+    if (draw) {
+      context = engine::EglOffscreenContext::Create(kScreenWidth, kScreenHeight, &error);
+      if (context == nullptr) return;
+      device = engine::GlesDevice::Create(&error);
+      if (device == nullptr) return;
+    }
+    world = std::make_unique<engine::World>();
+    world->GetScreen().width = kScreenWidth;
+    world->GetScreen().height = kScreenHeight;
+    driver = std::make_unique<engine::HeadlessDriver>(*world);
+    engine::RenderSystem::Of(*world).SetDevice(device.get());
+    Build();
+    driver->RunFrames(30);  // warm: lists, buffers and shader variants have their sizes
+  }
+
+  ~BoardScene() {
+    if (world) engine::RenderSystem::Of(*world).SetDevice(nullptr);
+    driver.reset();
+    world.reset();
+    device.reset();
+  }
+
+  [[nodiscard]] bool Ready() const { return world != nullptr; }
+
+  void Build() {
+    engine::GameObject* eye = world->CreateGameObject("Main Camera");
+    eye->GetTransform()->SetPosition({10.0f, 26.0f, -9.0f});
+    eye->GetTransform()->SetRotation(engine::Euler(60.0f, 0.0f, 0.0f));
+    camera = eye->AddComponent<engine::Camera>();
+    camera->SetIsMain(true);
+    camera->SetFieldOfView(50.0f);
+    camera->SetBackgroundColor({0.35f, 0.6f, 0.85f, 1.0f});
+    // Pulled back along the view until the whole board is in the picture, as the game fits it.
+    const engine::Vector3 corners[] = {{0, 0, 0}, {20, 0, 0}, {0, 0, 20}, {20, 0, 20}};
+    const auto inView = [this](engine::Vector3 p) {
+      const engine::Vector3 v = camera->WorldToViewportPoint(p);
+      return v.x >= 0.0f && v.x <= 1.0f && v.y >= 0.0f && v.y <= 1.0f;
+    };
+    for (const engine::Vector3 corner : corners) {
+      while (!inView(corner)) {
+        eye->GetTransform()->SetPosition(eye->GetTransform()->Position() -
+                                         eye->GetTransform()->Forward() * 2.0f);
+      }
+    }
+
+    engine::GameObject* sun = world->CreateGameObject("Sun");
+    sun->GetTransform()->SetRotation(engine::Euler(50.0f, -30.0f, 0.0f));
+    sun->AddComponent<engine::Light>()->SetIntensity(0.9f);
+
+    engine::GameObject* floor =
+        engine::Primitives::CreateObject(*world, engine::PrimitiveType::Plane, "Floor");
+    floor->GetTransform()->SetPosition({10.0f, 0.0f, 10.0f});
+    floor->GetTransform()->SetLocalScale({2.2f, 1.0f, 2.2f});
+
+    // Walls and enemies share two materials; every seventh cube is "being red" with its own
+    // material instance, as units tinted one by one are.
+    auto stone = std::make_shared<engine::Material>(engine::Color{0.6f, 0.6f, 0.65f, 1.0f});
+    auto enemy = std::make_shared<engine::Material>(engine::Color{0.9f, 0.5f, 0.2f, 1.0f});
+    for (int row = 0; row < kBoardSize; ++row) {
+      for (int column = 0; column < kBoardSize; ++column) {
+        engine::GameObject* cube =
+            engine::Primitives::CreateObject(*world, engine::PrimitiveType::Cube, "Cell");
+        cube->GetTransform()->SetPosition(
+            {static_cast<float>(column) + 0.5f, 0.4f, static_cast<float>(row) + 0.5f});
+        cube->GetTransform()->SetLocalScale({0.8f, 0.8f, 0.8f});
+        auto* renderer = cube->GetComponent<engine::Renderer>();
+        const int index = row * kBoardSize + column;
+        renderer->SetSharedMaterial(index % 2 == 0 ? stone : enemy);
+        if (index % 7 == 0) renderer->SetColor(engine::Color::RED);
+      }
+    }
+    // The 400 world-space level labels (one per cell, engine_ui world-space canvases with
+    // engine_text) are added here by the integrator, so that both benchmarks measure them.
+  }
+};
+
+void BM_DrawBoard(benchmark::State& state) {
+  BoardScene scene(true);
+  if (!scene.Ready()) {
+    state.SkipWithError(("no GL: " + scene.error).c_str());
+    return;
+  }
+  const std::uint64_t drawsBefore = scene.device->Stats().drawCalls;
+  const std::uint64_t before = engine::AllocationCounter::Count();
+  for (auto _ : state) {
+    scene.driver->RunFrame();
+    scene.device->Finish();  // count the rasterising, not just the command submission
+  }
+  bench::ReportAllocations(state, before, state.iterations());
+  state.counters["draws_per_frame"] =
+      benchmark::Counter(static_cast<double>(scene.device->Stats().drawCalls - drawsBefore) /
+                         static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_DrawBoard)->Unit(benchmark::kMillisecond);
+
+void BM_BuildBoardDrawLists(benchmark::State& state) {
+  BoardScene scene(false);
+  engine::RenderSystem& render = engine::RenderSystem::Of(*scene.world);
+  engine::DrawListStats stats = render.BuildDrawLists(*scene.camera);  // lists reach their size
+  const std::uint64_t before = engine::AllocationCounter::Count();
+  for (auto _ : state) {
+    stats = render.BuildDrawLists(*scene.camera);
+    benchmark::DoNotOptimize(stats);
+  }
+  bench::ReportAllocations(state, before, state.iterations());
+  state.counters["visible"] = stats.visible;
+  state.counters["opaque_draws"] = stats.opaqueDraws;
+  state.counters["material_runs"] = stats.materialChanges;
+}
+BENCHMARK(BM_BuildBoardDrawLists)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,130 @@
+// A camera: what part of the world is drawn, and where on the screen or into which render
+// texture. Its matrices and point conversions are exactly those used for drawing, and work
+// without any drawing backend.
+//
+// Conventions: the camera looks along its transform's forward (+z), x right, y up. View space
+// keeps that frame (left-handed, visible points have positive z). Viewport points run from
+// (0, 0) at the bottom left to (1, 1) at the top right of the camera's rectangle; screen
+// points are pixels from the bottom left of the target (the screen or the render texture).
+// In both, z is the distance in front of the camera along its forward.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/behaviour.h"
+#include "engine/math.h"
+#include "engine/render/ray.h"
+#include "engine/render/render_texture.h"
+
+namespace engine {
+
+class World;
+
+enum class CameraClearFlags {
+  Color,   // clear to the background colour and clear depth
+  Depth,   // keep the colour drawn so far, clear depth
+  Nothing  // draw over what is there
+};
+
+class Camera : public Behaviour {
+ public:
+  Camera();
+
+  /// Vertical field of view in degrees, limited to [0.01, 179].
+  [[nodiscard]] float FieldOfView() const { return _fieldOfView; }
+  void SetFieldOfView(float degrees);
+  [[nodiscard]] float NearClipPlane() const { return _near; }
+  void SetNearClipPlane(float distance) { _near = distance; }
+  [[nodiscard]] float FarClipPlane() const { return _far; }
+  void SetFarClipPlane(float distance) { _far = distance; }
+
+  /// Width over height of the camera's pixel rectangle, unless set explicitly.
+  [[nodiscard]] float Aspect() const;
+  void SetAspect(float aspect) { _aspectOverride = aspect > 0.0f ? aspect : 0.0f; }
+  /// Goes back to following the target's shape.
+  void ResetAspect() { _aspectOverride = 0.0f; }
+
+  [[nodiscard]] bool Orthographic() const { return _orthographic; }
+  void SetOrthographic(bool orthographic) { _orthographic = orthographic; }
+  /// Half the height of the view in world units, when orthographic.
+  [[nodiscard]] float OrthographicSize() const { return _orthographicSize; }
+  void SetOrthographicSize(float size) { _orthographicSize = size; }
+
+  [[nodiscard]] CameraClearFlags ClearFlags() const { return _clearFlags; }
+  void SetClearFlags(CameraClearFlags flags) { _clearFlags = flags; }
+  [[nodiscard]] Color BackgroundColor() const { return _background; }
+  void SetBackgroundColor(Color color) { _background = color; }
+  /// Cameras draw in increasing depth; later ones draw over earlier ones.
+  [[nodiscard]] float Depth() const { return _depth; }
+  void SetDepth(float depth) { _depth = depth; }
+  /// One bit per object layer (bit n for layer n, 0 to 31); objects on other layers are not
+  /// drawn. All layers by default.
+  [[nodiscard]] std::uint32_t CullingMask() const { return _cullingMask; }
+  void SetCullingMask(std::uint32_t mask) { _cullingMask = mask; }
+
+  /// Draws into this texture instead of the screen; nullptr: the screen.
+  [[nodiscard]] const std::shared_ptr<RenderTexture>& TargetTexture() const { return _target; }
+  void SetTargetTexture(std::shared_ptr<RenderTexture> target) { _target = std::move(target); }
+  /// The part of the target drawn to, normalised (0..1 from the bottom left). Full by default.
+  [[nodiscard]] engine::Rect Rect() const { return _rect; }
+  void SetRect(const engine::Rect& rect) { _rect = rect; }
+  /// The same in pixels of the target.
+  [[nodiscard]] engine::Rect PixelRect() const;
+  /// The target's size in pixels: the render texture's, or the world's screen.
+  [[nodiscard]] Vector2Int TargetSize() const;
+
+  /// Marks the camera as a main camera; Main() is the first created of the enabled ones.
+  [[nodiscard]] bool IsMain() const { return _isMain; }
+  void SetIsMain(bool isMain) { _isMain = isMain; }
+
+  // Matrices.
+  /// World to view space: the inverse of the camera's position and rotation (scale ignored).
+  [[nodiscard]] Matrix4x4 WorldToCameraMatrix() const;
+  [[nodiscard]] Matrix4x4 CameraToWorldMatrix() const;
+  /// View space to clip space: near maps to depth −1, far to +1.
+  [[nodiscard]] Matrix4x4 ProjectionMatrix() const;
+
+  // Points.
+  [[nodiscard]] Vector3 WorldToViewportPoint(Vector3 position) const;
+  [[nodiscard]] Vector3 ViewportToWorldPoint(Vector3 position) const;
+  [[nodiscard]] Vector3 WorldToScreenPoint(Vector3 position) const;
+  [[nodiscard]] Vector3 ScreenToWorldPoint(Vector3 position) const;
+  [[nodiscard]] Vector3 ScreenToViewportPoint(Vector3 position) const;
+  [[nodiscard]] Vector3 ViewportToScreenPoint(Vector3 position) const;
+  /// From the near plane through the point (z ignored), direction unit length.
+  [[nodiscard]] Ray ViewportPointToRay(Vector3 position) const;
+  [[nodiscard]] Ray ScreenPointToRay(Vector3 position) const;
+
+  /// The first created enabled camera marked main, in the current world; nullptr when none.
+  [[nodiscard]] static Camera* Main();
+  [[nodiscard]] static Camera* Main(World& world);
+
+  /// Draws this camera now into its target, with the canvases of cameraRendered. False when
+  /// the world has no drawing device or the camera is not active and enabled.
+  bool Render();
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  friend class RenderSystem;
+
+  float _fieldOfView = 60.0f;
+  float _near = 0.3f;
+  float _far = 1000.0f;
+  float _aspectOverride = 0.0f;
+  bool _orthographic = false;
+  float _orthographicSize = 5.0f;
+  CameraClearFlags _clearFlags = CameraClearFlags::Color;
+  Color _background{0.19f, 0.3f, 0.47f, 1.0f};
+  float _depth = 0.0f;
+  std::uint32_t _cullingMask = 0xFFFFFFFFu;
+  std::shared_ptr<RenderTexture> _target;
+  engine::Rect _rect{0.0f, 0.0f, 1.0f, 1.0f};
+  bool _isMain = false;
+  std::uint64_t _serial;  // creation order, for Main()
+};
+
+}  // namespace engine

@@ -1,0 +1,21 @@
+// Holds the mesh that a MeshRenderer on the same object draws.
+#pragma once
+
+#include <memory>
+
+#include "engine/component.h"
+#include "engine/render/mesh.h"
+
+namespace engine {
+
+class MeshFilter : public Component {
+ public:
+  /// Shared with every filter given the same mesh: editing it changes them all.
+  [[nodiscard]] const std::shared_ptr<engine::Mesh>& Mesh() const { return _mesh; }
+  void SetMesh(std::shared_ptr<engine::Mesh> mesh) { _mesh = std::move(mesh); }
+
+ private:
+  std::shared_ptr<engine::Mesh> _mesh;
+};
+
+}  // namespace engine

@@ -1,0 +1,15 @@
+// Directional lights register with their world's render system while enabled.
+#include "engine/render/light.h"
+
+#include "engine/render/render_system.h"
+#include "engine/transform.h"
+
+namespace engine {
+
+Vector3 Light::Direction() const { return GetTransform()->Forward(); }
+
+void Light::OnEnable() { RenderSystem::Of(GetWorld()).AddLight(*this); }
+
+void Light::OnDisable() { RenderSystem::Of(GetWorld()).RemoveLight(*this); }
+
+}  // namespace engine

@@ -1,0 +1,22 @@
+// ContentSizeFitter: setting a rectangle's size from its layout sizes.
+#include "engine/ui/content_size_fitter.h"
+
+#include "engine/ui/layout_utility.h"
+#include "engine/ui/rect_transform.h"
+
+namespace engine {
+
+void ContentSizeFitter::Apply() {
+  auto* rect = GetComponent<RectTransform>();
+  if (rect == nullptr) return;
+  const auto fit = [rect](RectTransform::Axis axis, FitMode mode) {
+    if (mode == FitMode::Unconstrained) return;
+    const float size = mode == FitMode::MinSize ? LayoutUtility::MinSize(*rect, axis)
+                                                : LayoutUtility::PreferredSize(*rect, axis);
+    rect->SetSizeWithCurrentAnchors(axis, size);
+  };
+  fit(RectTransform::Axis::Horizontal, _horizontal);
+  fit(RectTransform::Axis::Vertical, _vertical);
+}
+
+}  // namespace engine

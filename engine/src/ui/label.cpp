@@ -1,0 +1,121 @@
+// Label: text settings, cached preferred size and glyph geometry.
+#include "engine/ui/label.h"
+
+#include <cmath>
+#include <utility>
+
+#include "engine/log.h"
+#include "engine/text/font.h"
+#include "engine/ui/ui_system.h"
+
+namespace engine {
+
+namespace {
+
+/// Wide enough that no line wraps when measuring the unwrapped extent.
+constexpr float UNBOUNDED_WIDTH = 1.0e7f;
+
+}  // namespace
+
+Label::Label() = default;
+Label::~Label() = default;
+
+void Label::TextChanged() {
+  _preferredValid = false;
+  SetVerticesDirty();
+}
+
+void Label::SetText(std::string_view text) {
+  if (text == _text) return;
+  _text.assign(text);
+  TextChanged();
+}
+
+void Label::SetFontSize(float size) {
+  if (!(size > 0.0f) || !std::isfinite(size)) {
+    Debug::LogErrorFormat("[Label] font size must be positive, got {}", size);
+    return;
+  }
+  if (size == _fontSize) return;
+  _fontSize = size;
+  TextChanged();
+}
+
+void Label::SetAlignment(TextAnchor alignment) {
+  if (alignment == _alignment) return;
+  _alignment = alignment;
+  SetVerticesDirty();
+}
+
+void Label::SetFont(std::shared_ptr<engine::Font> font) {
+  if (font == _font) return;
+  _font = std::move(font);
+  TextChanged();
+}
+
+void Label::SetRichText(bool richText) {
+  if (richText == _richText) return;
+  _richText = richText;
+  TextChanged();
+}
+
+void Label::SetWordWrap(bool wrap) {
+  if (wrap == _wordWrap) return;
+  _wordWrap = wrap;
+  SetVerticesDirty();
+}
+
+void Label::SetLineSpacing(float spacing) {
+  if (spacing == _lineSpacing || !std::isfinite(spacing)) return;
+  _lineSpacing = spacing;
+  TextChanged();
+}
+
+TextSettings Label::Settings(float pixelsPerUnit) const {
+  TextSettings settings;
+  settings.font = _font;
+  settings.fontSize = _fontSize;
+  settings.color = engine::Color::WHITE;  // the canvas applies Color()
+  settings.alignment = _alignment;
+  settings.richText = _richText;
+  settings.wrap = _wordWrap;
+  settings.lineSpacing = _lineSpacing;
+  settings.pixelsPerUnit = pixelsPerUnit > 0.0f ? pixelsPerUnit : 1.0f;
+  return settings;
+}
+
+Vector2 Label::PreferredSize() {
+  if (!_preferredValid) {
+    TextSettings settings = Settings(1.0f);
+    settings.wrap = false;
+    _preferred = UiSystem::Of(GetWorld()).SharedTextGenerator().PreferredSize(_text, settings,
+                                                                              UNBOUNDED_WIDTH);
+    _preferredValid = true;
+  }
+  return _preferred;
+}
+
+void Label::OnPopulateMesh(UiMesh& out, const engine::Rect& rect, float pixelsPerUnit) {
+  _builtFont = _font != nullptr ? _font : Font::Default();
+  if (_builtFont == nullptr || _text.empty()) {
+    _builtAtlasGeneration = 0;
+    return;
+  }
+  UiSystem& ui = UiSystem::Of(GetWorld());
+  TextSettings settings = Settings(pixelsPerUnit);
+  settings.font = _builtFont;
+  ui.SharedTextGenerator().Populate(_text, settings, rect, out);
+  _builtFont->ApplyAtlas();
+  _builtAtlasGeneration = _builtFont->AtlasGeneration();
+  ui.NoteFontUsed(*_builtFont, _builtAtlasGeneration);
+}
+
+std::shared_ptr<Texture2D> Label::MainTexture() const {
+  return _builtFont != nullptr ? _builtFont->AtlasTexture() : nullptr;
+}
+
+bool Label::GeometryStale() const {
+  return _builtFont != nullptr && _builtFont->AtlasGeneration() != _builtAtlasGeneration;
+}
+
+}  // namespace engine

@@ -1,0 +1,425 @@
+// UiSystem: the layout pass, the draw lists and geometry of the canvases, raycasts, the
+// immediate-mode labels and the drawing hooks.
+#include "engine/ui/ui_system.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "engine/game_object.h"
+#include "engine/log.h"
+#include "engine/render/camera.h"
+#include "engine/text/font.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/content_size_fitter.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/gui.h"
+#include "engine/ui/layout_group.h"
+#include "engine/ui/rect_transform.h"
+
+namespace engine {
+
+namespace {
+
+Color32 Multiply(Color32 vertex, const Color& tint) {
+  const Color c = ToColor(vertex);
+  return ToColor32(Color{c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a});
+}
+
+Color MultiplyColors(const Color& a, const Color& b) {
+  return Color{a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+
+/// The axis-aligned bounds, in the space `toCanvas` leads to, of a rectangle's corners.
+Rect BoundsInCanvas(const RectTransform& rect, const Matrix4x4& toCanvas) {
+  const std::array<Vector3, 4> corners = rect.GetLocalCorners();
+  Vector2 lo(MultiplyPoint(toCanvas, corners[0]));
+  Vector2 hi = lo;
+  for (const Vector3& corner : corners) {
+    const Vector2 p(MultiplyPoint(toCanvas, corner));
+    lo = Min(lo, p);
+    hi = Max(hi, p);
+  }
+  return Rect::MinMax(lo.x, lo.y, hi.x, hi.y);
+}
+
+Rect Intersect(const Rect& a, const Rect& b) {
+  const float x0 = std::max(a.XMin(), b.XMin());
+  const float y0 = std::max(a.YMin(), b.YMin());
+  const float x1 = std::max(x0, std::min(a.XMax(), b.XMax()));
+  const float y1 = std::max(y0, std::min(a.YMax(), b.YMax()));
+  return Rect::MinMax(x0, y0, x1, y1);
+}
+
+/// Inside, edges included (a point on the far edge of a clip rectangle is still drawn).
+bool ContainsInclusive(const Rect& rect, Vector2 point) {
+  return point.x >= rect.XMin() && point.x <= rect.XMax() && point.y >= rect.YMin() &&
+         point.y <= rect.YMax();
+}
+
+}  // namespace
+
+UiSystem::UiSystem(World& world)
+    : _world(world),
+      _render(RenderSystem::Of(world)),
+      _text(std::make_unique<TextGenerator>()),
+      _guiPassOpen(world.InFrame()) {
+  // Made during a frame (by the first canvas or label), the drawing pass may already be
+  // running: labels queued this frame are accepted until its end.
+  _world.lateUpdated.Add({this, &UiSystem::OnLateUpdated});
+  _world.render.Add({this, &UiSystem::OnRenderStarted});
+  _world.renderOverlay.Add({this, &UiSystem::OnRenderOverlay});
+  _render.cameraRendered.Add({this, &UiSystem::OnCameraRendered});
+  _render.screenOverlay.Add({this, &UiSystem::OnScreenOverlay});
+  _render.guiOverlay.Add({this, &UiSystem::OnGuiOverlay});
+}
+
+UiSystem::~UiSystem() {
+  _world.lateUpdated.Remove({this, &UiSystem::OnLateUpdated});
+  _world.render.Remove({this, &UiSystem::OnRenderStarted});
+  _world.renderOverlay.Remove({this, &UiSystem::OnRenderOverlay});
+  // The render system was made before this subsystem, so it is destroyed after it.
+  _render.cameraRendered.Remove({this, &UiSystem::OnCameraRendered});
+  _render.screenOverlay.Remove({this, &UiSystem::OnScreenOverlay});
+  _render.guiOverlay.Remove({this, &UiSystem::OnGuiOverlay});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Registration
+
+void UiSystem::RegisterCanvas(Canvas& canvas) {
+  const Ref<Canvas> ref(&canvas);
+  std::erase_if(_canvases, [&ref](const Ref<Canvas>& c) { return c == ref || !c; });
+  canvas._enableSerial = ++_enableSerial;
+  _canvases.push_back(ref);
+}
+
+void UiSystem::UnregisterCanvas(Canvas& canvas) {
+  const Ref<Canvas> ref(&canvas);
+  std::erase_if(_canvases, [&ref](const Ref<Canvas>& c) { return c == ref || !c; });
+}
+
+void UiSystem::RegisterEventSystem(EventSystem& eventSystem) {
+  const Ref<EventSystem> ref(&eventSystem);
+  std::erase_if(_eventSystems, [&ref](const Ref<EventSystem>& e) { return e == ref || !e; });
+  _eventSystems.push_back(ref);
+}
+
+void UiSystem::UnregisterEventSystem(EventSystem& eventSystem) {
+  const Ref<EventSystem> ref(&eventSystem);
+  std::erase_if(_eventSystems, [&ref](const Ref<EventSystem>& e) { return e == ref || !e; });
+}
+
+EventSystem* UiSystem::CurrentEventSystem() const {
+  for (const Ref<EventSystem>& ref : _eventSystems) {
+    EventSystem* eventSystem = ref.Get();
+    if (eventSystem != nullptr && eventSystem->IsActiveAndEnabled()) return eventSystem;
+  }
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Updating canvases
+
+void UiSystem::CollectCanvases(std::vector<Canvas*>& out) {
+  out.clear();
+  for (const Ref<Canvas>& ref : _canvases) {
+    Canvas* canvas = ref.Get();
+    if (canvas == nullptr || !canvas->IsActiveAndEnabled() || !canvas->IsRootCanvas()) continue;
+    // Insertion by (sorting order, enable order): stable and allocation-free.
+    std::size_t at = out.size();
+    out.push_back(canvas);
+    while (at > 0 && (out[at - 1]->_sortingOrder > canvas->_sortingOrder ||
+                      (out[at - 1]->_sortingOrder == canvas->_sortingOrder &&
+                       out[at - 1]->_enableSerial > canvas->_enableSerial))) {
+      out[at] = out[at - 1];
+      --at;
+    }
+    out[at] = canvas;
+  }
+}
+
+const std::vector<Canvas*>& UiSystem::SortedCanvases() {
+  CollectCanvases(_sorted);
+  return _sorted;
+}
+
+void UiSystem::NoteFontUsed(const Font& font, std::uint64_t atlasGeneration) {
+  for (std::size_t i = 0; i < _fontsUsedCount; ++i) {
+    if (_fontsUsed[i].font == &font) {
+      _fontsUsed[i].generation = atlasGeneration;
+      return;
+    }
+  }
+  if (_fontsUsedCount < _fontsUsed.size()) {
+    _fontsUsed[_fontsUsedCount++] = FontUse{&font, atlasGeneration};
+  } else {
+    _fontsOverflowed = true;
+  }
+}
+
+void UiSystem::UpdateCanvases() {
+  if (_updating) return;  // a layout callback asked again: the running pass covers it
+  _updating = true;
+  // A label that adds glyphs can make the atlas move the glyphs of labels built before it in
+  // the same pass; a second pass rebuilds those (GeometryStale) before anything is drawn.
+  for (int pass = 0; pass < 2; ++pass) {
+    _fontsUsedCount = 0;
+    _fontsOverflowed = false;
+    CollectCanvases(_sorted);
+    for (Canvas* canvas : _sorted) UpdateCanvas(*canvas);
+    bool atlasMoved = _fontsOverflowed;
+    for (std::size_t i = 0; i < _fontsUsedCount && !atlasMoved; ++i) {
+      atlasMoved = _fontsUsed[i].font->AtlasGeneration() != _fontsUsed[i].generation;
+    }
+    if (!atlasMoved) break;
+  }
+  _fontsUsedCount = 0;
+  _updating = false;
+}
+
+void UiSystem::DriveScreenCanvas(Canvas& canvas) {
+  RectTransform* rect = canvas.GetRectTransform();
+  Transform* transform = canvas.GetTransform();
+  const ScreenInfo& screen = _world.GetScreen();
+  const Vector2 pixels(static_cast<float>(std::max(screen.width, 1)),
+                       static_cast<float>(std::max(screen.height, 1)));
+  const float scale = canvas.ScaleFactor();
+  // World space under the canvas is screen pixels: the centre of the screen, scaled. Set
+  // only on change: each set invalidates the cached poses of the whole tree.
+  if (transform->Rotation() != QuaternionIdentity()) transform->SetRotation(QuaternionIdentity());
+  const Vector3 localScale(scale, scale, 1.0f);
+  if (transform->LocalScale() != localScale) transform->SetLocalScale(localScale);
+  const Vector3 centre(pixels * 0.5f, 0.0f);
+  if (transform->Position() != centre) transform->SetPosition(centre);
+  rect->SetAnchors(VECTOR2_ZERO, VECTOR2_ZERO);
+  rect->SetPivot(Vector2(0.5f, 0.5f));
+  rect->SetSizeDelta(pixels / scale);
+}
+
+void UiSystem::LayoutNode(GameObject& object) {
+  if (auto* fitter = object.GetComponent<ContentSizeFitter>();
+      fitter != nullptr && fitter->IsActiveAndEnabled()) {
+    fitter->Apply();
+  }
+  if (auto* rect = object.GetComponent<RectTransform>()) rect->ForceUpdate();
+  if (auto* group = object.GetComponent<LayoutGroup>();
+      group != nullptr && group->IsActiveAndEnabled()) {
+    group->SetLayout();
+  }
+}
+
+void UiSystem::ForceRebuildLayoutImmediate(RectTransform& root) {
+  // Depth first, parents before children, as the canvas update does.
+  struct Walker {
+    UiSystem& ui;
+    void Visit(Transform& transform) {
+      GameObject* object = transform.GetGameObject();
+      if (!object->ActiveInHierarchy()) return;
+      ui.LayoutNode(*object);
+      for (std::size_t i = 0; i < transform.ChildCount(); ++i) Visit(*transform.GetChild(i));
+    }
+  };
+  Walker{*this}.Visit(*root.GetTransform());
+}
+
+void UiSystem::UpdateCanvas(Canvas& canvas) {
+  if (canvas.GetRectTransform() == nullptr) canvas.GetGameObject()->AddComponent<RectTransform>();
+  if (canvas._renderMode == CanvasRenderMode::ScreenSpaceOverlay) DriveScreenCanvas(canvas);
+  _worldToCanvas = canvas.GetTransform()->WorldToLocalMatrix();
+  _pixelsPerUnit = canvas.PixelsPerUnit();
+  _entries.clear();
+  Visit(*canvas.GetTransform(), Traversal{});
+
+  if (!canvas._forceRebuild && _entries.size() == canvas._entries.size() &&
+      std::equal(_entries.begin(), _entries.end(), canvas._entries.begin())) {
+    return;
+  }
+  canvas._entries.swap(_entries);
+  canvas._forceRebuild = false;
+  BuildMesh(canvas);
+}
+
+void UiSystem::Visit(Transform& transform, Traversal state) {
+  GameObject* object = transform.GetGameObject();
+  if (!object->ActiveInHierarchy()) return;
+  LayoutNode(*object);
+  state.group = CanvasGroup::Combine(state.group, object->GetComponent<CanvasGroup>());
+  RectTransform* rect = object->GetComponent<RectTransform>();
+
+  if (rect != nullptr && rect->ClipsChildren()) {
+    const Rect bounds = BoundsInCanvas(*rect, _worldToCanvas * transform.LocalToWorldMatrix());
+    state.clipRect = state.clip ? Intersect(state.clipRect, bounds) : bounds;
+    state.clip = true;
+  }
+
+  _graphics.clear();
+  object->GetComponents(_graphics);
+  if (!_graphics.empty()) {
+    const Matrix4x4 toCanvas = _worldToCanvas * transform.LocalToWorldMatrix();
+    for (Graphic* graphic : _graphics) {
+      if (!graphic->IsActiveAndEnabled() || rect == nullptr) continue;
+      graphic->UpdateGeometry(_pixelsPerUnit);
+      Canvas::Entry entry;
+      entry.graphic = graphic;
+      entry.toCanvas = toCanvas;
+      entry.color = MultiplyColors(MultiplyColors(graphic->Color(), graphic->TintColor()),
+                                   Color{1.0f, 1.0f, 1.0f, state.group.alpha});
+      entry.geometryVersion = graphic->GeometryVersion();
+      entry.clip = state.clip;
+      entry.clipRect = state.clipRect;
+      entry.blocksRaycasts = state.group.blocksRaycasts;
+      _entries.push_back(entry);
+    }
+  }
+
+  // A nested canvas is simply part of this tree: its own settings do not apply.
+  for (std::size_t i = 0; i < transform.ChildCount(); ++i) Visit(*transform.GetChild(i), state);
+}
+
+void UiSystem::BuildMesh(Canvas& canvas) {
+  UiMesh& mesh = canvas._mesh;
+  mesh.Clear();
+  canvas._textures.clear();
+  for (const Canvas::Entry& entry : canvas._entries) {
+    const Graphic* graphic = entry.graphic.Get();
+    if (graphic == nullptr || entry.color.a <= 0.0f) continue;
+    const UiMesh& local = graphic->LocalMesh();
+    if (local.Empty()) continue;
+    // The mesh points at the textures; holding them keeps those pointers valid until the
+    // next build, whatever happens to the sprite or font meanwhile.
+    if (std::shared_ptr<Texture2D> texture = graphic->MainTexture()) {
+      if (canvas._textures.empty() || canvas._textures.back() != texture) {
+        canvas._textures.push_back(std::move(texture));
+      }
+    }
+    const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
+    for (const UiVertex& v : local.vertices) {
+      mesh.vertices.push_back(UiVertex{MultiplyPoint(entry.toCanvas, v.position), v.uv,
+                                       Multiply(v.color, entry.color)});
+    }
+    for (const UiDrawCommand& command : local.commands) {
+      if (command.indexCount == 0) continue;
+      mesh.SetState(command.texture, command.alphaOnly, entry.clip, entry.clipRect);
+      for (std::uint32_t i = 0; i < command.indexCount; ++i) {
+        mesh.indices.push_back(base + local.indices[command.firstIndex + i]);
+      }
+      mesh.commands.back().indexCount += command.indexCount;
+    }
+  }
+  ++canvas._buildCount;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Raycasts
+
+Graphic* UiSystem::Raycast(Vector2 screenPoint) {
+  CollectCanvases(_sorted);
+  for (std::size_t c = _sorted.size(); c-- > 0;) {
+    const Canvas* canvas = _sorted[c];
+    if (canvas->_renderMode != CanvasRenderMode::ScreenSpaceOverlay) continue;
+    const Vector2 point(
+        MultiplyPoint(canvas->GetTransform()->WorldToLocalMatrix(), Vector3(screenPoint, 0.0f)));
+    for (std::size_t e = canvas->_entries.size(); e-- > 0;) {
+      const Canvas::Entry& entry = canvas->_entries[e];
+      Graphic* graphic = entry.graphic.Get();
+      if (graphic == nullptr || !graphic->RaycastTarget() || !entry.blocksRaycasts ||
+          !graphic->IsActiveAndEnabled()) {
+        continue;
+      }
+      if (entry.clip && !ContainsInclusive(entry.clipRect, point)) continue;
+      if (graphic->HitTest(entry.toCanvas, point)) return graphic;
+    }
+  }
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Immediate-mode labels
+
+void UiSystem::AddGuiLabel(const Rect& rect, std::string_view text, const GuiStyle& style) {
+  if (!_guiPassOpen) {
+    if (!_guiWarned) {
+      _guiWarned = true;
+      Debug::LogWarning("[Gui] labels are drawn only from OnGUI; this one is ignored");
+    }
+    return;
+  }
+  if (text.empty()) return;
+  const float screenHeight = static_cast<float>(_world.GetScreen().height);
+  const Rect flipped{rect.x, screenHeight - rect.y - rect.height, rect.width, rect.height};
+  TextSettings settings;
+  settings.font = style.font;
+  settings.fontSize = style.fontSize > 0.0f ? style.fontSize : GuiStyle{}.fontSize;
+  settings.color = style.textColor;
+  settings.alignment = style.alignment;
+  settings.richText = style.richText;
+  settings.wrap = style.wordWrap;
+  settings.pixelsPerUnit = 1.0f;
+  std::shared_ptr<Font> font = style.font != nullptr ? style.font : Font::Default();
+  if (font == nullptr) return;
+  settings.font = font;
+  _text->Populate(text, settings, flipped, _guiMesh);
+  font->ApplyAtlas();
+  // Kept until the labels are drawn: the mesh points into the font's atlas.
+  if (std::find(_guiFonts.begin(), _guiFonts.end(), font) == _guiFonts.end()) {
+    _guiFonts.push_back(std::move(font));
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Frame hooks
+
+void UiSystem::OnLateUpdated() { UpdateCanvases(); }
+
+void UiSystem::OnRenderStarted() {
+  _guiMesh.Clear();
+  _guiFonts.clear();
+  _guiPassOpen = true;
+}
+
+void UiSystem::OnRenderOverlay() { _guiPassOpen = false; }
+
+void UiSystem::OnCameraRendered(const RenderView& view) {
+  if (view.device == nullptr) return;
+  CollectCanvases(_sorted);
+  const std::uint64_t frame = _world.GetClock().FrameCount();
+  const std::uint32_t mask = view.camera != nullptr ? view.camera->CullingMask() : ~0u;
+  for (Canvas* canvas : _sorted) {
+    if (canvas->_renderMode != CanvasRenderMode::WorldSpace) continue;
+    const auto layer = static_cast<unsigned>(canvas->GetGameObject()->Layer()) & 31u;
+    if (((mask >> layer) & 1u) == 0) continue;
+    const Matrix4x4& toWorld = canvas->GetTransform()->LocalToWorldMatrix();
+    // Pixels per canvas unit where the canvas is: project its origin and one unit up.
+    const Vector4 a = view.viewProjection * toWorld * Vector4(0.0f, 0.0f, 0.0f, 1.0f);
+    const Vector4 b = view.viewProjection * toWorld * Vector4(0.0f, 1.0f, 0.0f, 1.0f);
+    if (a.w > 1e-6f && b.w > 1e-6f) {
+      const Vector2 size(static_cast<float>(view.pixelWidth), static_cast<float>(view.pixelHeight));
+      const Vector2 pa = Vector2(a) / a.w * 0.5f * size;
+      const Vector2 pb = Vector2(b) / b.w * 0.5f * size;
+      canvas->ObservePixelsPerUnit(Distance(pa, pb), frame);
+    }
+    if (canvas->_mesh.Empty()) continue;
+    view.device->DrawUi(canvas->_mesh, view.viewProjection * toWorld, true);
+  }
+}
+
+void UiSystem::OnScreenOverlay(const RenderView& view) {
+  if (view.device == nullptr) return;
+  CollectCanvases(_sorted);
+  for (Canvas* canvas : _sorted) {
+    if (canvas->_renderMode != CanvasRenderMode::ScreenSpaceOverlay || canvas->_mesh.Empty()) {
+      continue;
+    }
+    view.device->DrawUi(canvas->_mesh,
+                        view.projection * canvas->GetTransform()->LocalToWorldMatrix(), false);
+  }
+}
+
+void UiSystem::OnGuiOverlay(const RenderView& view) {
+  if (view.device == nullptr || _guiMesh.Empty()) return;
+  view.device->DrawUi(_guiMesh, view.projection, false);
+}
+
+}  // namespace engine

@@ -1,0 +1,260 @@
+// Canvases: the scale factor, screen-space placement, geometry built in hierarchy order and
+// rebuilt only on change, and drawing through the render system's hooks.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engine/render/camera.h"
+#include "engine/render/render_system.h"
+#include "engine/ui/billboard.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/canvas_scaler.h"
+#include "engine/ui/image.h"
+#include "ui_scene.h"
+
+namespace {
+
+using engine::Canvas;
+using engine::CanvasScaler;
+using engine::Color;
+using engine::Color32;
+using engine::Image;
+using engine::Rect;
+using engine::RectTransform;
+using engine::Vector2;
+using engine::Vector3;
+using engine::Vector4;
+
+struct ScalerCase {
+  Vector2 reference;
+  Vector2 screen;
+  float match;
+  float factor;
+};
+
+class CanvasScalerFactorTest : public ::testing::TestWithParam<ScalerCase> {};
+
+TEST_P(CanvasScalerFactorTest, BlendsWidthAndHeightFitInLogSpace) {
+  test::UiScene scene;
+  auto* scaler = scene.MakeCanvas()->GetGameObject()->AddComponent<CanvasScaler>();
+  scaler->SetReferenceResolution(GetParam().reference);
+  scaler->SetMatchWidthOrHeight(GetParam().match);
+  EXPECT_NEAR(scaler->ComputeScaleFactor(GetParam().screen), GetParam().factor, 1e-5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CanvasScalerFactorTest,
+    ::testing::Values(ScalerCase{{1080, 1920}, {540, 960}, 0.0f, 0.5f},
+                      ScalerCase{{1080, 1920}, {540, 960}, 1.0f, 0.5f},
+                      ScalerCase{{1080, 1920}, {1080, 1080}, 0.0f, 1.0f},
+                      ScalerCase{{1080, 1920}, {1080, 1080}, 1.0f, 0.5625f},
+                      // Halfway in log space: the geometric mean, not the arithmetic one.
+                      ScalerCase{{1080, 1920}, {1080, 1080}, 0.5f, 0.75f},
+                      ScalerCase{{800, 600}, {1600, 600}, 0.5f, 1.41421356f}));
+
+TEST(CanvasLayout, ReferenceLayoutFitsASmallerScreen) {
+  test::UiScene scene(540, 960);
+  Canvas* canvas = scene.MakeCanvas();
+  auto* scaler = canvas->GetGameObject()->AddComponent<CanvasScaler>();
+  scaler->SetReferenceResolution(Vector2(1080, 1920));
+
+  RectTransform* full = scene.MakeRect("Full", canvas, {});
+  full->SetAnchors(Vector2(0, 0), Vector2(1, 1));
+  full->SetSizeDelta(Vector2(0, 0));
+  full->SetAnchoredPosition(Vector2(0, 0));
+  // 200 × 100 reference units, 40 in from the top-right corner.
+  RectTransform* corner = scene.MakeRect("Corner", full, {});
+  corner->SetAnchors(Vector2(1, 1), Vector2(1, 1));
+  corner->SetPivot(Vector2(1, 1));
+  corner->SetSizeDelta(Vector2(200, 100));
+  corner->SetAnchoredPosition(Vector2(-40, -40));
+
+  scene.Ui().UpdateCanvases();
+  EXPECT_FLOAT_EQ(canvas->ScaleFactor(), 0.5f);
+  EXPECT_EQ(full->Rect().Size(), Vector2(1080, 1920));
+  const Rect fullPixels = full->ScreenRect();
+  EXPECT_NEAR(fullPixels.x, 0.0f, 1e-3f);
+  EXPECT_NEAR(fullPixels.y, 0.0f, 1e-3f);
+  EXPECT_NEAR(fullPixels.width, 540.0f, 1e-3f);
+  EXPECT_NEAR(fullPixels.height, 960.0f, 1e-3f);
+  const Rect cornerPixels = corner->ScreenRect();
+  EXPECT_NEAR(cornerPixels.x, 540.0f - 20.0f - 100.0f, 1e-3f);
+  EXPECT_NEAR(cornerPixels.y, 960.0f - 20.0f - 50.0f, 1e-3f);
+  EXPECT_NEAR(cornerPixels.width, 100.0f, 1e-3f);
+  EXPECT_NEAR(cornerPixels.height, 50.0f, 1e-3f);
+
+  // The screen turns: the canvas follows at the next update.
+  scene.world->GetScreen().width = 1080;
+  scene.world->GetScreen().height = 1920;
+  scene.Ui().UpdateCanvases();
+  EXPECT_NEAR(corner->ScreenRect().x, 1080.0f - 40.0f - 200.0f, 1e-3f);
+}
+
+/// Three images: A with child B, then A's sibling C; distinct colours tell their quads apart.
+class CanvasGeometryTest : public ::testing::Test {
+ public:
+  CanvasGeometryTest() {
+    canvas = scene.MakeCanvas();
+    a = scene.Make<Image>("A", canvas, {0, 0, 100, 100});
+    b = scene.Make<Image>("B", a, {10, 10, 20, 20});
+    c = scene.Make<Image>("C", canvas, {50, 50, 100, 100});
+    a->SetColor(Color::RED);
+    b->SetColor(Color::GREEN);
+    c->SetColor(Color::BLUE);
+    scene.Driver().RunFrame();
+  }
+
+  /// The colour of each quad of the canvas mesh, in drawing order.
+  std::vector<Color32> QuadColors() const {
+    std::vector<Color32> colors;
+    const auto& vertices = canvas->Mesh().vertices;
+    for (std::size_t i = 0; i + 3 < vertices.size(); i += 4) colors.push_back(vertices[i].color);
+    return colors;
+  }
+
+  test::UiScene scene;
+  Canvas* canvas = nullptr;
+  Image* a = nullptr;
+  Image* b = nullptr;
+  Image* c = nullptr;
+};
+
+constexpr Color32 RED32{255, 0, 0, 255};
+constexpr Color32 GREEN32{0, 255, 0, 255};
+constexpr Color32 BLUE32{0, 0, 255, 255};
+
+TEST_F(CanvasGeometryTest, DrawsParentsBeforeChildrenAndSiblingsInOrder) {
+  EXPECT_EQ(QuadColors(), (std::vector<Color32>{RED32, GREEN32, BLUE32}));
+  // Canvas space is the canvas's local space: its rectangle is centred on the screen.
+  const Vector3 firstCorner = canvas->Mesh().vertices[4].position;  // B's bottom-left
+  EXPECT_NEAR(firstCorner.x, -540.0f + 10.0f, 1e-3f);
+  EXPECT_NEAR(firstCorner.y, -960.0f + 10.0f, 1e-3f);
+
+  c->GetTransform()->SetAsFirstSibling();
+  scene.Driver().RunFrame();
+  EXPECT_EQ(QuadColors(), (std::vector<Color32>{BLUE32, RED32, GREEN32}));
+}
+
+TEST_F(CanvasGeometryTest, RebuildsOnlyWhenSomethingChanged) {
+  const auto built = canvas->BuildCount();
+  scene.Driver().RunFrames(3);
+  EXPECT_EQ(canvas->BuildCount(), built);
+
+  struct Change {
+    const char* what;
+    void (*apply)(CanvasGeometryTest&);
+  };
+  const Change changes[] = {
+      {"colour", [](CanvasGeometryTest& fixture) { fixture.b->SetColor(Color::WHITE); }},
+      {"size", [](CanvasGeometryTest& fixture) {
+         fixture.b->GetRectTransform()->SetSizeDelta(Vector2(30, 30));
+       }},
+      {"moved by its Transform", [](CanvasGeometryTest& fixture) {
+         fixture.a->GetTransform()->SetLocalScale(Vector3(2, 2, 1));
+       }},
+      {"hidden", [](CanvasGeometryTest& fixture) { fixture.c->GetGameObject()->SetActive(false); }},
+      {"disabled", [](CanvasGeometryTest& fixture) { fixture.b->SetEnabled(false); }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    const auto before = canvas->BuildCount();
+    change.apply(*this);
+    scene.Driver().RunFrame();
+    EXPECT_EQ(canvas->BuildCount(), before + 1);
+    scene.Driver().RunFrame();
+    EXPECT_EQ(canvas->BuildCount(), before + 1);
+  }
+  EXPECT_EQ(QuadColors(), (std::vector<Color32>{RED32}));
+}
+
+TEST_F(CanvasGeometryTest, CanvasGroupAlphaMultipliesTheSubtree) {
+  auto* group = a->GetGameObject()->AddComponent<engine::CanvasGroup>();
+  group->SetAlpha(0.5f);
+  scene.Driver().RunFrame();
+  const std::vector<Color32> colors = QuadColors();
+  ASSERT_EQ(colors.size(), 3u);
+  EXPECT_EQ(colors[0].a, 128);
+  EXPECT_EQ(colors[1].a, 128);
+  EXPECT_EQ(colors[2].a, 255);
+  // Fully transparent graphics are left out of the geometry.
+  group->SetAlpha(0.0f);
+  scene.Driver().RunFrame();
+  EXPECT_EQ(QuadColors(), (std::vector<Color32>{BLUE32}));
+}
+
+Vector3 ToPixels(const engine::Matrix4x4& clip, Vector3 p, Vector2 pixels) {
+  const Vector4 c = clip * Vector4(p, 1.0f);
+  return Vector3((Vector2(c) / c.w * 0.5f + 0.5f) * pixels, c.z / c.w);
+}
+
+TEST(CanvasDrawing, ScreenCanvasesOverlayAndWorldCanvasesDrawPerCameraWithDepth) {
+  test::UiScene scene(540, 960);
+  test::RecordingDevice device;
+  engine::RenderSystem::Of(*scene.world).SetDevice(&device);
+
+  Canvas* screen = scene.MakeCanvas("Screen");
+  screen->SetScaleFactor(0.5f);
+  scene.Make<Image>("Button", screen, {100, 200, 50, 50});
+
+  Canvas* panel = scene.MakeCanvas("Panel");
+  panel->SetRenderMode(engine::CanvasRenderMode::WorldSpace);
+  panel->GetTransform()->SetPosition(Vector3(0, 0, 10));
+  panel->GetTransform()->SetLocalScale(Vector3(0.01f, 0.01f, 0.01f));
+  panel->GetRectTransform()->SetSizeDelta(Vector2(200, 100));
+  scene.Make<Image>("Plate", panel, {0, 0, 200, 100});
+
+  auto* camera = scene.world->CreateGameObject("Camera")->AddComponent<engine::Camera>();
+  camera->SetIsMain(true);
+  scene.Driver().RunFrame();
+  engine::RenderSystem::Of(*scene.world).SetDevice(nullptr);
+
+  ASSERT_EQ(device.calls.size(), 2u);
+  const test::RecordingDevice::Call& world = device.calls[0];
+  EXPECT_TRUE(world.depthTest);
+  // The plate's bottom-left corner (-100, -50) canvas units is (-1, -0.5) in the world.
+  const engine::Matrix4x4 viewProjection =
+      camera->ProjectionMatrix() * camera->WorldToCameraMatrix();
+  const Vector3 expected = ToPixels(viewProjection, Vector3(-1, -0.5f, 10), {540, 960});
+  const Vector3 drawn = ToPixels(world.matrix, world.firstVertex, {540, 960});
+  EXPECT_NEAR(drawn.x, expected.x, 1e-2f);
+  EXPECT_NEAR(drawn.y, expected.y, 1e-2f);
+
+  // The camera's measure of the panel: 960 / (2 tan 30° × 10) pixels per metre × 0.01,
+  // rounded to a quarter octave for rasterising its text.
+  EXPECT_NEAR(panel->PixelsPerUnit(), std::exp2(-0.25f), 1e-4f);
+
+  const test::RecordingDevice::Call& overlay = device.calls[1];
+  EXPECT_FALSE(overlay.depthTest);
+  EXPECT_EQ(overlay.indices, 6u);
+  // Canvas units at scale 0.5: the button's corner lands at pixel (50, 100).
+  const Vector3 pixel = ToPixels(overlay.matrix, overlay.firstVertex, {540, 960});
+  EXPECT_NEAR(pixel.x, 50.0f, 1e-3f);
+  EXPECT_NEAR(pixel.y, 100.0f, 1e-3f);
+}
+
+TEST(CanvasDrawing, BillboardsTurnWorldPanelsToTheMainCamera) {
+  test::UiScene scene;
+  auto* camera = scene.world->CreateGameObject("Camera")->AddComponent<engine::Camera>();
+  camera->SetIsMain(true);
+  camera->GetTransform()->SetRotation(engine::Euler(35.0f, 20.0f, 0.0f));
+  Canvas* panel = scene.MakeCanvas("Panel");
+  panel->SetRenderMode(engine::CanvasRenderMode::WorldSpace);
+  panel->GetGameObject()->AddComponent<engine::Billboard>();
+  scene.Driver().RunFrame();
+  EXPECT_TRUE(engine::QuaternionsEqual(panel->GetTransform()->Rotation(),
+                                       camera->GetTransform()->Rotation()));
+  // Still a world panel: no screen placement is forced on it.
+  EXPECT_EQ(panel->GetTransform()->Position(), Vector3(0.0f));
+}
+
+TEST(CanvasDrawing, HeadlessWorldsStillLayOutAndBuildGeometry) {
+  test::UiScene scene;
+  Canvas* canvas = scene.MakeCanvas();
+  scene.Make<Image>("Image", canvas, {0, 0, 10, 10});
+  scene.Driver().RunFrames(2);
+  EXPECT_EQ(canvas->Mesh().indices.size(), 6u);
+  EXPECT_EQ(canvas->GetRectTransform()->Rect().Size(), Vector2(1080, 1920));
+}
+
+}  // namespace
