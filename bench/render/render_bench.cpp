@@ -1,11 +1,15 @@
-// The cost of drawing the game's board: a 20 × 20 grid of cubes seen by the tilted play
-// camera on a 540 × 960 portrait screen, drawn with the software GL renderer through a
+// The cost of drawing the game's board: a 20 × 20 grid of cubes with a floating level label
+// over each, seen by the tilted play camera on a 540 × 960 portrait screen, drawn with the software GL renderer through a
 // surfaceless EGL context, and the CPU side alone (culling, batching, draw lists). Warm
 // frames must not allocate.
 #include <benchmark/benchmark.h>
 
+#include <fmt/format.h>
+
+#include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/allocation_report.h"
 #include "engine/gles3/egl_offscreen_context.h"
@@ -17,6 +21,10 @@
 #include "engine/render/primitives.h"
 #include "engine/render/render_system.h"
 #include "engine/render/renderer.h"
+#include "engine/ui/billboard.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/label.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/world.h"
 
 namespace {
@@ -24,6 +32,28 @@ namespace {
 constexpr int kScreenWidth = 540;
 constexpr int kScreenHeight = 960;
 constexpr int kBoardSize = 20;
+
+// Counts ten labels up each frame, as the hero's passing raises the shown levels: their
+// glyph quads are rebuilt while the other 390 stay cached.
+class LevelTicker : public engine::Behaviour {
+ public:
+  std::vector<engine::Ref<engine::Label>> labels;
+  void Update() override {
+    for (int i = 0; i < 10 && !labels.empty(); ++i) {
+      _next = (_next + 37) % labels.size();
+      if (engine::Label* label = labels[_next].Get()) {
+        ++_level;
+        const auto end = fmt::format_to_n(_text.data(), _text.size(), "Lv {}", _level % 100);
+        label->SetText(std::string_view(_text.data(), end.size));
+      }
+    }
+  }
+
+ private:
+  std::array<char, 16> _text{};
+  std::size_t _next = 0;
+  int _level = 0;
+};
 
 struct BoardScene {
   std::unique_ptr<engine::EglOffscreenContext> context;
@@ -105,8 +135,28 @@ struct BoardScene {
         if (index % 7 == 0) renderer->SetColor(engine::Color::RED);
       }
     }
-    // The 400 world-space level labels (one per cell, engine_ui world-space canvases with
-    // engine_text) are added here by the integrator, so that both benchmarks measure them.
+    // A world-space level label floats over every cell and faces the camera.
+    auto* ticker = world->CreateGameObject("Ticker")->AddComponent<LevelTicker>();
+    for (int row = 0; row < kBoardSize; ++row) {
+      for (int column = 0; column < kBoardSize; ++column) {
+        engine::GameObject* panel = world->CreateGameObject("LevelPanel");
+        panel->GetTransform()->SetPosition(
+            {static_cast<float>(column) + 0.5f, 1.2f, static_cast<float>(row) + 0.5f});
+        panel->GetTransform()->SetLocalScale(engine::Vector3(0.01f));
+        panel->AddComponent<engine::Canvas>()->SetRenderMode(
+            engine::CanvasRenderMode::WorldSpace);
+        panel->AddComponent<engine::RectTransform>()->SetSizeDelta({90.0f, 40.0f});
+        panel->AddComponent<engine::Billboard>();
+        engine::GameObject* text = world->CreateGameObject("Level", panel->GetTransform());
+        text->AddComponent<engine::RectTransform>()->SetAnchors(engine::VECTOR2_ZERO,
+                                                               engine::VECTOR2_ONE);
+        auto* label = text->AddComponent<engine::Label>();
+        label->SetText(fmt::format("Lv {}", (row * kBoardSize + column) % 100));
+        label->SetFontSize(30.0f);
+        label->SetAlignment(engine::TextAnchor::MiddleCenter);
+        ticker->labels.emplace_back(label);
+      }
+    }
   }
 };
 
@@ -144,6 +194,21 @@ void BM_BuildBoardDrawLists(benchmark::State& state) {
   state.counters["material_runs"] = stats.materialChanges;
 }
 BENCHMARK(BM_BuildBoardDrawLists)->Unit(benchmark::kMicrosecond);
+
+// A whole frame without a device: behaviours, billboards, label layout and glyph quads, canvas
+// meshes and the scene's draw lists: everything but the GL calls.
+void BM_BoardFrameCpuSide(benchmark::State& state) {
+  BoardScene scene(false);
+  engine::RenderSystem& render = engine::RenderSystem::Of(*scene.world);
+  benchmark::DoNotOptimize(render.BuildDrawLists(*scene.camera));  // lists reach their size
+  const std::uint64_t before = engine::AllocationCounter::Count();
+  for (auto _ : state) {
+    scene.driver->RunFrame();
+    benchmark::DoNotOptimize(render.BuildDrawLists(*scene.camera));
+  }
+  bench::ReportAllocations(state, before, state.iterations());
+}
+BENCHMARK(BM_BoardFrameCpuSide)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
