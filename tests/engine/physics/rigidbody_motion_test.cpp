@@ -5,6 +5,7 @@
 #include <cmath>
 #include <ostream>
 
+#include "common/expect_near.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
@@ -18,11 +19,7 @@ using engine::RigidbodyConstraints;
 using engine::Vector3;
 using test::PHYSICS_STEP;
 
-void ExpectNear(Vector3 actual, Vector3 expected, float tolerance) {
-  EXPECT_NEAR(actual.x, expected.x, tolerance);
-  EXPECT_NEAR(actual.y, expected.y, tolerance);
-  EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
+using test::ExpectNear;
 
 TEST(RigidbodyMotion, DroppedBoxLandsAndRestsOnTheFloor) {
   test::PhysicsTestScene s;

@@ -1,5 +1,6 @@
 // Camera math without drawing: projections, point conversions and rays agree with each other
 // and with the drawing matrices; aspect, viewport rectangle and the main camera.
+#include "common/expect_near.h"
 #include "engine/render/camera.h"
 
 #include <gtest/gtest.h>
@@ -16,11 +17,7 @@ using engine::Camera;
 using engine::Vector3;
 using engine::Vector4;
 
-void ExpectNear(Vector3 actual, Vector3 expected, float tolerance = 1e-4f) {
-  EXPECT_NEAR(actual.x, expected.x, tolerance);
-  EXPECT_NEAR(actual.y, expected.y, tolerance);
-  EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
+using test::ExpectNear;
 
 struct CameraSetup {
   std::string name;

@@ -1,4 +1,5 @@
 // Line renderers: the point list, local or world placement, and the camera-facing strip.
+#include "common/expect_near.h"
 #include "engine/render/line_renderer.h"
 
 #include <gtest/gtest.h>
@@ -16,11 +17,7 @@ namespace {
 
 using engine::Vector3;
 
-void ExpectNear(Vector3 actual, Vector3 expected) {
-  EXPECT_NEAR(actual.x, expected.x, 1e-4f);
-  EXPECT_NEAR(actual.y, expected.y, 1e-4f);
-  EXPECT_NEAR(actual.z, expected.z, 1e-4f);
-}
+using test::ExpectNear;
 
 struct LineTest : ::testing::Test {
   void SetUp() override {

@@ -1,5 +1,6 @@
 // The procedural shapes: sizes, normals, uvs and faces that point outwards; meshes made from
 // level data and their validation.
+#include "common/expect_near.h"
 #include "engine/render/primitives.h"
 
 #include <gtest/gtest.h>
@@ -16,11 +17,7 @@ using engine::Mesh;
 using engine::PrimitiveType;
 using engine::Vector3;
 
-void ExpectNear(Vector3 actual, Vector3 expected, float tolerance = 1e-4f) {
-  EXPECT_NEAR(actual.x, expected.x, tolerance);
-  EXPECT_NEAR(actual.y, expected.y, tolerance);
-  EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
+using test::ExpectNear;
 
 struct Shape {
   PrimitiveType type;

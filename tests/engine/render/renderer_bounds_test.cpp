@@ -1,6 +1,7 @@
 // World bounds of renderers: the mesh's local box carried through the whole hierarchy.
 #include <gtest/gtest.h>
 
+#include "common/expect_near.h"
 #include "common/test_world.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/primitives.h"
@@ -9,11 +10,7 @@ namespace {
 
 using engine::Vector3;
 
-void ExpectNear(Vector3 actual, Vector3 expected) {
-  EXPECT_NEAR(actual.x, expected.x, 1e-4f);
-  EXPECT_NEAR(actual.y, expected.y, 1e-4f);
-  EXPECT_NEAR(actual.z, expected.z, 1e-4f);
-}
+using test::ExpectNear;
 
 TEST(RendererBounds, FollowParentRotationAndScale) {
   test::TestWorld w;
