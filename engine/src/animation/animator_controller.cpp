@@ -118,6 +118,13 @@ bool AnimatorController::AddTransition(std::string_view trigger, std::string_vie
       TriggerTransition{std::string(trigger), std::string(to), {}, crossfade, false});
 }
 
+bool AnimatorController::CrossfadeIsValid(const std::string& what, float crossfade) const {
+  if (std::isfinite(crossfade) && crossfade >= 0.0f) return true;
+  Debug::LogErrorFormat("[AnimatorController] {}: {} has crossfade {}; expected 0 or more seconds",
+                        _name, what, crossfade);
+  return false;
+}
+
 bool AnimatorController::AddTransition(const TriggerTransition& transition) {
   const std::string what = "the transition on \"" + transition.trigger + "\"";
   AnimatorTransition added;
@@ -126,13 +133,7 @@ bool AnimatorController::AddTransition(const TriggerTransition& transition) {
       !ResolveStates(transition.from, added.from, what)) {
     return false;
   }
-  if (!std::isfinite(transition.crossfade) || transition.crossfade < 0.0f) {
-    Debug::LogErrorFormat(
-        "[AnimatorController] {}: {} has crossfade {}; expected 0 or more "
-        "seconds",
-        _name, what, transition.crossfade);
-    return false;
-  }
+  if (!CrossfadeIsValid(what, transition.crossfade)) return false;
   added.trigger = AddTrigger(transition.trigger);
   if (added.trigger < 0) return false;
   added.to = to.front();
@@ -149,13 +150,7 @@ bool AnimatorController::AddExitTransition(const ExitTransition& transition) {
   if (!ResolveStates({transition.from}, from, what) || !ResolveStates({transition.to}, to, what)) {
     return false;
   }
-  if (!std::isfinite(transition.crossfade) || transition.crossfade < 0.0f) {
-    Debug::LogErrorFormat(
-        "[AnimatorController] {}: {} has crossfade {}; expected 0 or more "
-        "seconds",
-        _name, what, transition.crossfade);
-    return false;
-  }
+  if (!CrossfadeIsValid(what, transition.crossfade)) return false;
   if (!std::isfinite(transition.exitTime) || transition.exitTime <= 0.0f) {
     Debug::LogErrorFormat(
         "[AnimatorController] {}: {} has exit time {}; expected a normalized "

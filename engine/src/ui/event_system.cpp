@@ -175,6 +175,10 @@ void EventSystem::Release() {
       h.OnPointerClick(_pointer);
     });
   }
+  EndDragAndForgetPress();
+}
+
+void EventSystem::EndDragAndForgetPress() {
   if (GameObject* drag = _pointer.pointerDrag.Get(); drag != nullptr && _pointer.dragging) {
     Execute<IEndDragHandler>(drag, [this](IEndDragHandler& h) { h.OnEndDrag(_pointer); });
   }
@@ -191,14 +195,7 @@ void EventSystem::CancelPress() {
   if (GameObject* press = _pointer.pointerPress.Get()) {
     Execute<IPointerUpHandler>(press, [this](IPointerUpHandler& h) { h.OnPointerUp(_pointer); });
   }
-  if (GameObject* drag = _pointer.pointerDrag.Get(); drag != nullptr && _pointer.dragging) {
-    Execute<IEndDragHandler>(drag, [this](IEndDragHandler& h) { h.OnEndDrag(_pointer); });
-  }
-  _pointer.eligibleForClick = false;
-  _pointer.dragging = false;
-  _pointer.pointerPress.Reset();
-  _pointer.rawPointerPress.Reset();
-  _pointer.pointerDrag.Reset();
+  EndDragAndForgetPress();
 }
 
 }  // namespace engine

@@ -196,6 +196,8 @@ class AnimatorController {
   using HashIndex = std::vector<std::pair<std::uint32_t, int>>;
   static int Lookup(const HashIndex& index, std::uint32_t hash);
   static void Insert(HashIndex& index, std::uint32_t hash, int value);
+  // False, with a logged error naming `what`, unless the crossfade is 0 or more seconds.
+  bool CrossfadeIsValid(const std::string& what, float crossfade) const;
   bool ResolveStates(const std::vector<std::string>& names, std::vector<int>& out,
                      std::string_view what);
 

@@ -102,6 +102,8 @@ class EventSystem : public Behaviour {
   void Release();
   /// Ends a press in progress: pointer up and end of drag, without a click.
   void CancelPress();
+  // Ends a drag in progress and forgets the press, after a release or a cancel.
+  void EndDragAndForgetPress();
 
   PointerEventData _pointer;
   float _dragThreshold = DEFAULT_DRAG_THRESHOLD;
