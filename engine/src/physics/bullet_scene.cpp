@@ -196,6 +196,10 @@ void BulletScene::FreeBodyRecord(std::uint32_t id) {
     }
   }
   record.colliders.clear();
+  // Pushes queued for a body that left before its step die with it, not with the next one.
+  record.force = record.torque = record.impulse = Vector3(0.0f);
+  record.angularImpulse = record.velocityChange = record.angularVelocityChange = Vector3(0.0f);
+  record.pending = false;
   record.body.reset();
   record.compound.reset();
   record.rigidbody.Reset();
@@ -892,19 +896,29 @@ void BulletScene::WriteBack() {
   for (std::uint32_t id = 0; id < _bodies.size(); ++id) {
     BodyRecord& record = _bodies[id];
     if (!record.live || record.kinematic || IsStaticBody(record)) continue;
+    const Transform* frame = record.frame.Get();
+    if (frame == nullptr) continue;
     const btTransform& pose = record.body->getWorldTransform();
     const Vector3 position = FromBullet(pose.getOrigin());
     const Quaternion rotation = FromBullet(pose.getRotation());
-    if (position == record.writtenPosition && rotation == record.writtenRotation) continue;
+    const bool moved = position != record.writtenPosition || rotation != record.writtenRotation;
+    // A body that did not move may still be dragged by a parent body written before it.
+    if (!moved && frame->Parent() == nullptr) continue;
     record.writtenPosition = position;
     record.writtenRotation = rotation;
-    if (const Transform* frame = record.frame.Get()) _writeOrder.emplace_back(Depth(*frame), id);
+    _writeOrder.push_back({Depth(*frame), id, moved});
   }
   // Parents first: a child body's world pose must be set after its parent body has moved.
-  std::sort(_writeOrder.begin(), _writeOrder.end());
-  for (const auto& [depth, id] : _writeOrder) {
-    BodyRecord& record = _bodies[id];
+  std::sort(_writeOrder.begin(), _writeOrder.end(), [](const WriteEntry& a, const WriteEntry& b) {
+    return a.depth != b.depth ? a.depth < b.depth : a.body < b.body;
+  });
+  for (const WriteEntry& entry : _writeOrder) {
+    BodyRecord& record = _bodies[entry.body];
     Transform* frame = record.frame.Get();
+    if (!entry.moved && frame->Position() == record.syncedPosition &&
+        frame->Rotation() == record.syncedRotation) {
+      continue;  // no ancestor moved it
+    }
     Vector3 position;
     Quaternion rotation;
     FramePose(record, position, rotation);

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <utility>
 #include <vector>
 
 #include "engine/math.h"
@@ -175,7 +174,12 @@ class BulletScene {
   std::vector<std::uint32_t> _freeBodies;
   std::vector<ColliderRecord> _colliders;
   std::vector<std::uint32_t> _freeColliders;
-  std::vector<std::pair<int, std::uint32_t>> _writeOrder;  // (depth, body) per write-back
+  struct WriteEntry {
+    int depth;           // of the body's transform in the hierarchy
+    std::uint32_t body;  // record
+    bool moved;          // by this step; else only checked for a drag by a parent body
+  };
+  std::vector<WriteEntry> _writeOrder;  // per write-back
   Vector3 _gravity = PhysicsWorld::DEFAULT_GRAVITY;
   float _step = 0.02f;  // the step the damping factors were computed for
 };

@@ -6,6 +6,7 @@
 #include <functional>
 #include <ostream>
 
+#include "common/expect_near.h"
 #include "common/log_capture.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/physics_world.h"
@@ -18,6 +19,7 @@ namespace {
 using engine::GameObject;
 using engine::Rigidbody;
 using engine::Vector3;
+using test::ExpectNear;
 
 // Destroys objects from inside the fixed step, as game code reacting to physics would.
 class Demolisher : public engine::Behaviour {
@@ -109,6 +111,31 @@ TEST(PhysicsLifecycle, DisabledBodyLeavesItsCollidersStaticAndKeepsItsMotion) {
 
   body->SetEnabled(true);
   EXPECT_EQ(body->Velocity(), Vector3(1.0f, 0.0f, 0.0f));
+}
+
+TEST(PhysicsLifecycle, PushOfABodyGoneBeforeItsStepReachesNoOtherBody) {
+  // Fragments are flung and taken away in the same frame; bodies made later take their place.
+  enum class Gone { Hidden, Disabled, Destroyed };
+  for (const Gone gone : {Gone::Hidden, Gone::Disabled, Gone::Destroyed}) {
+    SCOPED_TRACE(static_cast<int>(gone));
+    test::PhysicsTestScene s;
+    Rigidbody* flung = s.Box("flung", {0.0f, 5.0f, 0.0f});
+    s.RunFrames(1);
+    flung->AddForce({50.0f, 0.0f, 0.0f}, engine::ForceMode::Impulse);
+    flung->AddTorque({0.0f, 50.0f, 0.0f}, engine::ForceMode::Impulse);
+    switch (gone) {
+      case Gone::Hidden: flung->GetGameObject()->SetActive(false); break;
+      case Gone::Disabled: flung->SetEnabled(false); break;
+      case Gone::Destroyed: s.w->DestroyImmediate(flung->GetGameObject()); break;
+    }
+
+    Rigidbody* next = s.Box("next", {5.0f, 5.0f, 0.0f});
+    next->SetUseGravity(false);
+    next->AddForce({0.0f, 0.0f, 1.0f}, engine::ForceMode::VelocityChange);
+    s.RunFrames(1);
+    ExpectNear(next->Velocity(), {0.0f, 0.0f, 1.0f}, 1e-5f);
+    ExpectNear(next->AngularVelocity(), Vector3(0.0f), 1e-5f);
+  }
 }
 
 TEST(PhysicsLifecycle, SecondBodyOnAnObjectIsIgnored) {

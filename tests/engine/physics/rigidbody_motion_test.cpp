@@ -155,6 +155,18 @@ TEST(RigidbodyMotion, NestedFreeBodiesBothEndWhereTheSimulationPutThem) {
   s.RunSeconds(1.0);
   ExpectNear(outer->GetTransform()->Position(), {0.0f, 10.0f, 1.0f}, 1e-3f);
   ExpectNear(inner->GetTransform()->Position(), {4.0f, 10.0f, 0.0f}, 1e-3f);
+
+  // A child body at rest (a ragdoll part lying still) stays put while its parent body moves,
+  // awake or asleep; grandchildren too.
+  inner->SetVelocity(Vector3(0.0f));
+  Rigidbody* innermost = s.Box("innermost", {4.0f, 12.0f, 0.0f}, inner->GetTransform());
+  innermost->SetUseGravity(false);
+  s.RunSeconds(3.0);
+  EXPECT_TRUE(inner->IsSleeping());
+  ExpectNear(outer->GetTransform()->Position(), {0.0f, 10.0f, 4.0f}, 1e-3f);
+  ExpectNear(inner->GetTransform()->Position(), {4.0f, 10.0f, 0.0f}, 1e-3f);
+  ExpectNear(inner->Position(), {4.0f, 10.0f, 0.0f}, 1e-3f);
+  ExpectNear(innermost->GetTransform()->Position(), {4.0f, 12.0f, 0.0f}, 1e-3f);
 }
 
 struct ForceCase {
