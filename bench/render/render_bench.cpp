@@ -1,12 +1,14 @@
 // The cost of drawing the game's board: a 20 × 20 grid of cubes with a floating level label
-// over each, seen by the tilted play camera on a 540 × 960 portrait screen, drawn with the software GL renderer through a
-// surfaceless EGL context, and the CPU side alone (culling, batching, draw lists). Warm
+// over each, seen by the tilted play camera on a 540 × 960 portrait screen, drawn with the
+// software GL renderer through a surfaceless EGL context, and the CPU side alone (culling,
+// batching, draw lists); also the effects rebuilt every frame (trail, line, burst). Warm
 // frames must not allocate.
 #include <benchmark/benchmark.h>
 
 #include <fmt/format.h>
 
 #include <array>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,10 +19,13 @@
 #include "engine/headless_driver.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
+#include "engine/render/line_renderer.h"
 #include "engine/render/material.h"
+#include "engine/render/particle_burst.h"
 #include "engine/render/primitives.h"
 #include "engine/render/render_system.h"
 #include "engine/render/renderer.h"
+#include "engine/render/trail_renderer.h"
 #include "engine/ui/billboard.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/label.h"
@@ -209,6 +214,84 @@ void BM_BoardFrameCpuSide(benchmark::State& state) {
   bench::ReportAllocations(state, before, state.iterations());
 }
 BENCHMARK(BM_BoardFrameCpuSide)->Unit(benchmark::kMicrosecond);
+
+// The effects rebuilt every frame: a trail behind a circling hero, a swiped path line whose
+// points follow it, and hit bursts replayed twice a second, all drawn through GL.
+class EffectsDriver : public engine::Behaviour {
+ public:
+  engine::Ref<engine::LineRenderer> path;
+  engine::Ref<engine::ParticleBurst> burst;
+  void Update() override {
+    const auto t = static_cast<float>(GetWorld().GetClock().GameTime());
+    GetTransform()->SetPosition({std::cos(t * 2.0f) * 3.0f, 0.5f, std::sin(t * 2.0f) * 3.0f});
+    if (engine::LineRenderer* line = path.Get()) {
+      for (int i = 0; i < line->PositionCount(); ++i) {
+        const float a = t + static_cast<float>(i) * 0.1f;
+        line->SetPosition(i, {std::cos(a) * 4.0f, 0.1f, std::sin(a * 1.3f) * 4.0f});
+      }
+    }
+    if (++_frame % 30 == 0) {
+      if (engine::ParticleBurst* b = burst.Get()) b->Play();
+    }
+  }
+
+ private:
+  int _frame = 0;
+};
+
+void BM_DrawEffects(benchmark::State& state) {
+  std::string error;
+  auto context = engine::EglOffscreenContext::Create(kScreenWidth, kScreenHeight, &error);
+  std::unique_ptr<engine::GlesDevice> device =
+      context ? engine::GlesDevice::Create(&error) : nullptr;
+  if (device == nullptr) {
+    state.SkipWithError(("no GL: " + error).c_str());
+    return;
+  }
+  {
+    engine::World world;
+    world.GetScreen().width = kScreenWidth;
+    world.GetScreen().height = kScreenHeight;
+    engine::HeadlessDriver driver(world);
+    engine::RenderSystem::Of(world).SetDevice(device.get());
+    engine::GameObject* eye = world.CreateGameObject("Main Camera");
+    eye->GetTransform()->SetPosition({0.0f, 12.0f, -8.0f});
+    eye->GetTransform()->SetRotation(engine::Euler(55.0f, 0.0f, 0.0f));
+    eye->AddComponent<engine::Camera>()->SetIsMain(true);
+
+    engine::GameObject* hero = world.CreateGameObject("Hero");
+    auto* trail = hero->AddComponent<engine::TrailRenderer>();
+    trail->SetTime(1.0f);
+    trail->SetMinVertexDistance(0.05f);
+    auto* effects = hero->AddComponent<EffectsDriver>();
+    auto* line = world.CreateGameObject("Path")->AddComponent<engine::LineRenderer>();
+    line->SetPositionCount(64);
+    line->SetWidth(0.2f);
+    effects->path = line;
+    auto* burst = world.CreateGameObject("Hit")->AddComponent<engine::ParticleBurst>();
+    burst->SetCount(200);
+    burst->SetLifetime(0.4f, 0.9f);
+    const engine::Color confetti[] = {engine::Color::RED, engine::Color::YELLOW,
+                                      engine::Color::GREEN};
+    burst->SetRandomColors(confetti);
+    effects->burst = burst;
+    driver.RunFrames(120);  // the trail reaches its length, buffers their sizes
+
+    const std::uint64_t drawsBefore = device->Stats().drawCalls;
+    const std::uint64_t before = engine::AllocationCounter::Count();
+    for (auto _ : state) {
+      driver.RunFrame();
+      device->Finish();
+    }
+    bench::ReportAllocations(state, before, state.iterations());
+    state.counters["draws_per_frame"] =
+        benchmark::Counter(static_cast<double>(device->Stats().drawCalls - drawsBefore) /
+                           static_cast<double>(state.iterations()));
+    engine::RenderSystem::Of(world).SetDevice(nullptr);
+  }
+  device.reset();
+}
+BENCHMARK(BM_DrawEffects)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

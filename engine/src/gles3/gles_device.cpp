@@ -47,6 +47,7 @@ struct SceneUniforms {
   GLint cameraPosition = -1;
   GLint fog = -1;
   GLint fogColor = -1;
+  GLint opaque = -1;
   std::uint64_t constantsVersion = 0;  // the scene constants last given to this program
 
   void Find(const GlesProgram& p) {
@@ -64,6 +65,7 @@ struct SceneUniforms {
     cameraPosition = p.Location("u_cameraPosition");
     fog = p.Location("u_fog");
     fogColor = p.Location("u_fogColor");
+    opaque = p.Location("u_opaque");
   }
 };
 
@@ -538,7 +540,9 @@ void GlesDevice::DrawMesh(const Mesh& mesh, const Material& material,
   d.BindTexture(texture ? *texture : *Texture2D::White());
 
   glEnable(GL_DEPTH_TEST);
-  if (material.RenderMode() == RenderMode::Transparent) {
+  const bool transparent = material.RenderMode() == RenderMode::Transparent;
+  glUniform1f(u.opaque, transparent ? 0.0f : 1.0f);
+  if (transparent) {
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
   } else {
@@ -550,6 +554,9 @@ void GlesDevice::DrawMesh(const Mesh& mesh, const Material& material,
   } else {
     glEnable(GL_CULL_FACE);
   }
+  // A mirroring transform (negative determinant) reverses the winding on screen: its front
+  // faces are then the anticlockwise ones, for culling and gl_FrontFacing alike.
+  glFrontFace(determinant < 0.0f ? GL_CCW : GL_CW);
   glBindVertexArray(copy.vertexArray);
   glDrawElements(GL_TRIANGLES, copy.indexCount, GL_UNSIGNED_INT, nullptr);
   glBindVertexArray(0);

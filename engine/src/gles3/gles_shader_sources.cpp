@@ -33,7 +33,8 @@ void main() {
 )";
 
 // Lambert diffuse from one directional light plus ambient, an optional rim glow, emission and
-// linear distance fog. Unlit builds keep only colour, emission and fog.
+// linear distance fog. Unlit builds keep only colour, emission and fog. Opaque surfaces write
+// alpha 1, so pictures read back from a target have no holes where they are.
 constexpr const char* kSceneFragment = R"(#version 300 es
 precision highp float;
 
@@ -52,6 +53,7 @@ uniform vec3 u_ambient;
 uniform vec3 u_cameraPosition;
 uniform vec3 u_fog;             // enabled (0 or 1), start, end
 uniform vec3 u_fogColor;
+uniform float u_opaque;         // 1: write full alpha, whatever the colour's and texture's
 
 out vec4 o_color;
 
@@ -72,7 +74,7 @@ void main() {
     float f = clamp((d - u_fog.y) / max(u_fog.z - u_fog.y, 1e-4), 0.0, 1.0);
     rgb = mix(rgb, u_fogColor, f);
   }
-  o_color = vec4(rgb, base.a);
+  o_color = vec4(rgb, u_opaque > 0.5 ? 1.0 : base.a);
 }
 )";
 

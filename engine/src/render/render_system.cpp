@@ -11,6 +11,7 @@
 #include "engine/render/light.h"
 #include "engine/render/render_texture.h"
 #include "engine/render/renderer.h"
+#include "engine/render/texture.h"
 #include "engine/transform.h"
 
 namespace engine {
@@ -50,6 +51,7 @@ RenderSystem::RenderSystem(World& world)
       _overlayHandler(this, &RenderSystem::OnRenderOverlay) {
   _world.render.Add(_renderHandler);
   _world.renderOverlay.Add(_overlayHandler);
+  Texture2D::RegisterLoader(_world.GetResources());
 }
 
 RenderSystem::~RenderSystem() {
@@ -311,7 +313,7 @@ void RenderSystem::OnRenderOverlay() {
 }
 
 bool RenderSystem::RenderCamera(Camera& camera) {
-  if (_device == nullptr || !camera.IsActiveAndEnabled()) return false;
+  if (_device == nullptr || !camera.GetGameObject()->ActiveInHierarchy()) return false;
   const bool outer = !_inPass;
   if (outer) {
     _inPass = true;

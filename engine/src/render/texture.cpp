@@ -1,4 +1,5 @@
-// CPU pixels, bilinear sampling and scaling, PNG/JPEG decoding and PNG encoding (stb).
+// CPU pixels, bilinear sampling and scaling, PNG/JPEG decoding and PNG encoding (stb), and
+// loading images by resource path.
 #include "engine/render/texture.h"
 
 #include <stb_image.h>
@@ -10,11 +11,18 @@
 
 #include "engine/atomic_file.h"
 #include "engine/log.h"
+#include "engine/resources.h"
 
 namespace engine {
 namespace {
 
 constexpr int kMaxSize = 16384;
+
+// The image files a resource path may name, in the order they are looked for.
+const std::vector<std::string>& ImageExtensions() {
+  static const std::vector<std::string> extensions{".png", ".jpg", ".jpeg"};
+  return extensions;
+}
 
 bool ValidSize(int width, int height) {
   return width >= 1 && height >= 1 && width <= kMaxSize && height <= kMaxSize;
@@ -167,6 +175,24 @@ std::shared_ptr<Texture2D> Texture2D::LoadFromFile(const std::filesystem::path& 
   }
   texture->name = path.stem().string();
   return texture;
+}
+
+void Texture2D::RegisterLoader(ResourceCache& cache) {
+  cache.RegisterLoader<Texture2D>(
+      ImageExtensions(),
+      [](const std::filesystem::path& file, std::string_view) -> std::shared_ptr<Texture2D> {
+        return LoadFromFile(file);
+      });
+}
+
+std::shared_ptr<Texture2D> Texture2D::Load(ResourceCache& cache, std::string_view path) {
+  if (!cache.Locate(path, ImageExtensions())) {
+    Debug::LogErrorFormat("[Texture2D] no image (.png, .jpg) at resource path '{}'", path);
+    return nullptr;
+  }
+  // The cache hands assets out as const; this one was made as a plain texture and drawing
+  // needs it as one (materials and images hold non-const textures).
+  return std::const_pointer_cast<Texture2D>(cache.Load<Texture2D>(path));
 }
 
 const std::shared_ptr<Texture2D>& Texture2D::White() {

@@ -84,6 +84,43 @@ TEST_F(RenderTextureDrawing, ReadsOnlyRectanglesInsideTheTexture) {
   }
 }
 
+TEST_F(RenderTextureDrawing, ADisabledCameraDrawsOnlyWhenToldTo) {
+  ASSERT_TRUE(camera->Render());
+  camera->SetEnabled(false);  // kept for pictures taken on demand
+  AddShape(engine::PrimitiveType::Cube, Vector3(-1.0f, 0.0f, 0.0f), Color::BLUE);
+  RunFrame();  // frames leave its texture alone
+  engine::Texture2D picture(1, 1);
+  ASSERT_TRUE(Render().ReadPixels(*target, picture));
+  const int left = static_cast<int>(camera->WorldToScreenPoint({-1.0f, 0.0f, -0.5f}).x);
+  EXPECT_TRUE(test::Near(picture.GetPixel32(left, 16), GREEN));
+  ASSERT_TRUE(camera->Render());
+  ASSERT_TRUE(Render().ReadPixels(*target, picture));
+  EXPECT_TRUE(test::Near(picture.GetPixel32(left, 16), Color32{0, 0, 255, 255}));
+  EXPECT_TRUE(test::Near(picture.GetPixel32(32, 16), RED));
+}
+
+TEST_F(RenderTextureDrawing, OpaqueSurfacesComeOutOpaqueWhateverTheirAlpha) {
+  // A see-through background, as for a picture to lay over something else.
+  camera->SetBackgroundColor({0.0f, 1.0f, 0.0f, 0.0f});
+  AddShape(engine::PrimitiveType::Cube, Vector3(-1.5f, 0.0f, 0.0f), {0.0f, 0.0f, 1.0f, 0.2f});
+  auto seeThrough = std::make_shared<engine::Texture2D>(1, 1);
+  seeThrough->Fill(Color32{255, 255, 255, 0});
+  AddShape(engine::PrimitiveType::Cube, Vector3(1.5f, 0.0f, 0.0f), Color::WHITE)
+      ->GetComponent<engine::Renderer>()
+      ->Material()
+      ->SetMainTexture(seeThrough);
+  ASSERT_TRUE(camera->Render());
+  engine::Texture2D picture(1, 1);
+  ASSERT_TRUE(Render().ReadPixels(*target, picture));
+  EXPECT_TRUE(test::Near(picture.GetPixel32(1, 1), Color32{0, 255, 0, 0}));
+  EXPECT_TRUE(test::Near(picture.GetPixel32(32, 16), RED));
+  const auto column = [this](float x) {
+    return static_cast<int>(camera->WorldToScreenPoint({x, 0.0f, -0.5f}).x);
+  };
+  EXPECT_TRUE(test::Near(picture.GetPixel32(column(-1.5f), 16), Color32{0, 0, 255, 255}));
+  EXPECT_TRUE(test::Near(picture.GetPixel32(column(1.5f), 16), Color32{255, 255, 255, 255}));
+}
+
 TEST_F(RenderTextureDrawing, AResizedTextureIsRemadeAtItsNewSize) {
   ASSERT_TRUE(camera->Render());
   ASSERT_TRUE(target->Resize(16, 24));

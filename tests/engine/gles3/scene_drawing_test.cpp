@@ -78,6 +78,34 @@ TEST_F(SceneDrawing, NearerSurfacesHideFartherOnesAndBackFacesAreCulled) {
   EXPECT_TRUE(test::Near(Pixel(camera->WorldToScreenPoint({1.2f, 0.0f, -1.0f})), WHITE));
 }
 
+TEST_F(SceneDrawing, MirroringScalesTurnWhichSideIsTheFront) {
+  engine::Camera* camera = AddCamera(Vector3(0.0f, 0.0f, -5.0f), Color::BLUE);
+  struct Case {
+    const char* name;
+    Vector3 scale;
+    bool seen;  // the front still faces the camera
+  };
+  const Case cases[] = {
+      {"mirrored left to right", {-0.8f, 0.8f, 0.8f}, true},
+      {"mirrored top to bottom", {0.8f, -0.8f, 0.8f}, true},
+      {"turned half round by two mirrors", {-0.8f, -0.8f, 0.8f}, true},
+      {"mirrored front to back", {0.8f, 0.8f, -0.8f}, false},
+  };
+  const Vector3 places[] = {{-0.6f, 0.6f, 0.0f}, {0.6f, 0.6f, 0.0f}, {-0.6f, -0.6f, 0.0f},
+                            {0.6f, -0.6f, 0.0f}};
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    AddShape(PrimitiveType::Quad, places[i], Color::WHITE)
+        ->GetTransform()
+        ->SetLocalScale(cases[i].scale);
+  }
+  RunFrame();
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_TRUE(test::Near(Pixel(camera->WorldToScreenPoint(places[i])),
+                           cases[i].seen ? WHITE : BLUE))
+        << cases[i].name;
+  }
+}
+
 TEST_F(SceneDrawing, LitFacesTakeAmbientPlusTheLightByTheirTurnToIt) {
   AddCamera(Vector3(0.0f, 0.0f, -5.0f), Color::BLACK);
   Render().SetAmbientLight({0.2f, 0.2f, 0.2f, 1.0f});

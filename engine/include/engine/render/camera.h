@@ -100,8 +100,9 @@ class Camera : public Behaviour {
   [[nodiscard]] static Camera* Main();
   [[nodiscard]] static Camera* Main(World& world);
 
-  /// Draws this camera now into its target, with the canvases of cameraRendered. False when
-  /// the world has no drawing device or the camera is not active and enabled.
+  /// Draws this camera now into its target, with the canvases of cameraRendered. Works on a
+  /// disabled camera too: disable it to draw it only when asked (pictures on demand). False
+  /// when the world has no drawing device or the camera's object is hidden.
   bool Render();
 
  protected:

@@ -83,8 +83,8 @@ class RenderSystem : public WorldSubsystem {
   /// camera's layers and view, and sorts the draws (opaque by material and mesh, transparent
   /// back to front). Allocates nothing once the lists have grown to the scene's size.
   DrawListStats BuildDrawLists(const Camera& camera);
-  /// Draws `camera` now into its target (see Camera::Render). False without a device or when
-  /// the camera is not active and enabled.
+  /// Draws `camera` now into its target (see Camera::Render), enabled or not. False without a
+  /// device or when the camera's object is hidden.
   bool RenderCamera(Camera& camera);
   /// Copies the colour of `source` into `out` (resized to match), bottom row first. False,
   /// with `out` unchanged, without a device or when the rectangle does not lie inside.

@@ -8,12 +8,15 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/math.h"
 #include "engine/render/gpu_resource.h"
 
 namespace engine {
+
+class ResourceCache;
 
 enum class FilterMode { Point, Bilinear };
 enum class TextureWrapMode { Clamp, Repeat };
@@ -67,6 +70,16 @@ class Texture2D {
   /// Reads and decodes an image file; nullptr, with a logged error naming the file, when it is
   /// missing or unreadable.
   [[nodiscard]] static std::shared_ptr<Texture2D> LoadFromFile(const std::filesystem::path& path);
+  /// Lets `cache` load images by resource path: `cache.Load<Texture2D>("Textures/Tile")` reads
+  /// Textures/Tile.png, .jpg or .jpeg (tried in that order). A file that cannot be decoded
+  /// gives nullptr with a logged error. The render system registers this with its world's
+  /// resources when it is created.
+  static void RegisterLoader(ResourceCache& cache);
+  /// The image at resource path `path`, loaded through `cache` (whose loader must be
+  /// registered) and shared with every other load of the path, as a texture that can go on a
+  /// material or an image. nullptr, with a logged error naming the path, when no image file
+  /// is there or it cannot be decoded.
+  [[nodiscard]] static std::shared_ptr<Texture2D> Load(ResourceCache& cache, std::string_view path);
   /// A 1 × 1 opaque white texture shared by untextured draws.
   [[nodiscard]] static const std::shared_ptr<Texture2D>& White();
 
