@@ -197,9 +197,17 @@ GlyphEntry Font::Impl::Rasterise(char32_t codepoint, int pixelSize, bool bold) {
   if (error == 0) {
     entry.advance = static_cast<float>(slot->linearHoriAdvance) / 65536.0f;
     if (bold && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
-      const FT_Pos before = slot->advance.x;
+      const bool advances = slot->advance.x != 0;
       FT_GlyphSlot_Embolden(slot);
-      entry.advance += static_cast<float>(slot->advance.x - before) / 64.0f;
+      // The pen moves on by the strength FreeType emboldens with (a 24th of the em), taken
+      // before FreeType rounds it to 1/64 pixel: rounded, bold text would measure differently
+      // at each raster size and wrap where it was measured to fit.
+      if (advances) {
+        const FT_Size_Metrics& metrics = source->Handle()->size->metrics;
+        entry.advance += static_cast<float>(FT_MulFix(source->Handle()->units_per_EM,
+                                                      metrics.y_scale)) /
+                         (64.0f * 24.0f);
+      }
     }
     if (slot->format != FT_GLYPH_FORMAT_BITMAP) error = FT_Render_Glyph(slot, FT_RENDER_MODE_LIGHT);
   }

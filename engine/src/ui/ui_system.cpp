@@ -67,6 +67,7 @@ UiSystem::UiSystem(World& world)
       _guiPassOpen(world.InFrame()) {
   // Made during a frame (by the first canvas or label), the drawing pass may already be
   // running: labels queued this frame are accepted until its end.
+  _world.frameStarted.Add({this, &UiSystem::OnFrameStarted});
   _world.lateUpdated.Add({this, &UiSystem::OnLateUpdated});
   _world.render.Add({this, &UiSystem::OnRenderStarted});
   _world.renderOverlay.Add({this, &UiSystem::OnRenderOverlay});
@@ -76,6 +77,7 @@ UiSystem::UiSystem(World& world)
 }
 
 UiSystem::~UiSystem() {
+  _world.frameStarted.Remove({this, &UiSystem::OnFrameStarted});
   _world.lateUpdated.Remove({this, &UiSystem::OnLateUpdated});
   _world.render.Remove({this, &UiSystem::OnRenderStarted});
   _world.renderOverlay.Remove({this, &UiSystem::OnRenderOverlay});
@@ -198,6 +200,14 @@ void UiSystem::DriveScreenCanvas(Canvas& canvas) {
   rect->SetSizeDelta(pixels / scale);
 }
 
+void UiSystem::PlaceScreenCanvas(Canvas& canvas) {
+  if (canvas._renderMode != CanvasRenderMode::ScreenSpaceOverlay || !canvas.IsRootCanvas() ||
+      canvas.GetRectTransform() == nullptr) {
+    return;
+  }
+  DriveScreenCanvas(canvas);
+}
+
 void UiSystem::LayoutNode(GameObject& object) {
   if (auto* fitter = object.GetComponent<ContentSizeFitter>();
       fitter != nullptr && fitter->IsActiveAndEnabled()) {
@@ -221,6 +231,15 @@ void UiSystem::ForceRebuildLayoutImmediate(RectTransform& root) {
       for (std::size_t i = 0; i < transform.ChildCount(); ++i) Visit(*transform.GetChild(i));
     }
   };
+  // The canvas above measures against the screen as it is now.
+  Canvas* top = nullptr;
+  for (Transform* t = root.GetTransform(); t != nullptr; t = t->Parent()) {
+    if (auto* canvas = t->GetGameObject()->GetComponent<Canvas>();
+        canvas != nullptr && canvas->IsActiveAndEnabled()) {
+      top = canvas;
+    }
+  }
+  if (top != nullptr) PlaceScreenCanvas(*top);
   Walker{*this}.Visit(*root.GetTransform());
 }
 
@@ -371,6 +390,16 @@ void UiSystem::AddGuiLabel(const Rect& rect, std::string_view text, const GuiSty
 // ---------------------------------------------------------------------------------------------
 // Frame hooks
 
+void UiSystem::OnFrameStarted() {
+  // Before Start and Update: rectangles under a screen canvas enabled since the last update
+  // already measure against the screen.
+  for (std::size_t i = 0; i < _canvases.size(); ++i) {
+    if (Canvas* canvas = _canvases[i].Get(); canvas != nullptr && canvas->IsActiveAndEnabled()) {
+      PlaceScreenCanvas(*canvas);
+    }
+  }
+}
+
 void UiSystem::OnLateUpdated() { UpdateCanvases(); }
 
 void UiSystem::OnRenderStarted() {
@@ -386,7 +415,9 @@ void UiSystem::OnCameraRendered(const RenderView& view) {
   CollectCanvases(_sorted);
   const std::uint64_t frame = _world.GetClock().FrameCount();
   const std::uint32_t mask = view.camera != nullptr ? view.camera->CullingMask() : ~0u;
-  for (Canvas* canvas : _sorted) {
+  _worldDraws.clear();
+  for (std::size_t rank = 0; rank < _sorted.size(); ++rank) {
+    Canvas* canvas = _sorted[rank];
     if (canvas->_renderMode != CanvasRenderMode::WorldSpace) continue;
     const auto layer = static_cast<unsigned>(canvas->GetGameObject()->Layer()) & 31u;
     if (((mask >> layer) & 1u) == 0) continue;
@@ -401,7 +432,32 @@ void UiSystem::OnCameraRendered(const RenderView& view) {
       canvas->ObservePixelsPerUnit(Distance(pa, pb), frame);
     }
     if (canvas->_mesh.Empty()) continue;
-    view.device->DrawUi(canvas->_mesh, view.viewProjection * toWorld, true);
+    // Measured as the render system measures transparent objects: to the rectangle's centre.
+    float distance = 0.0f;
+    if (view.camera != nullptr) {
+      const Transform* eye = view.camera->GetTransform();
+      const RectTransform* rect = canvas->GetRectTransform();
+      const Vector3 centre = MultiplyPoint(
+          toWorld, rect != nullptr ? Vector3(rect->Rect().Center(), 0.0f) : Vector3(0.0f));
+      const Vector3 toCentre = centre - eye->Position();
+      distance = view.camera->Orthographic() ? Dot(toCentre, eye->Forward())
+                                             : SqrMagnitude(toCentre);
+    }
+    _worldDraws.push_back(WorldDraw{canvas, distance, rank});
+  }
+  // Panels blend without writing depth, so within one sorting order the farther ones go
+  // first and the nearer ones cover them.
+  std::sort(_worldDraws.begin(), _worldDraws.end(), [](const WorldDraw& a, const WorldDraw& b) {
+    if (a.canvas->_sortingOrder != b.canvas->_sortingOrder) {
+      return a.canvas->_sortingOrder < b.canvas->_sortingOrder;
+    }
+    if (a.distance != b.distance) return a.distance > b.distance;
+    return a.rank < b.rank;
+  });
+  for (const WorldDraw& draw : _worldDraws) {
+    view.device->DrawUi(draw.canvas->_mesh,
+                        view.viewProjection * draw.canvas->GetTransform()->LocalToWorldMatrix(),
+                        true);
   }
 }
 

@@ -295,6 +295,22 @@ TEST_F(TextGeneratorTest, BoldWidensAndItalicSlants) {
   EXPECT_EQ(Corner(mesh, 1, 3).position.x, Corner(mesh, 1, 0).position.x);
 }
 
+TEST_F(TextGeneratorTest, LayoutInUnitsDoesNotDependOnTheRasterSize) {
+  // A label measured at one pixel density (as layout does) and drawn at another (a scaled
+  // canvas, a world-space panel) must keep its lines: bold text included.
+  settings.fontSize = 40.0f;
+  for (const char* text : {"<b>Level 12 Remain swipes</b>", "Lv 12 <b>等级 12 等级 13</b>"}) {
+    settings.pixelsPerUnit = 1.0f;
+    const float width = Preferred(text).x;
+    for (const float pixelsPerUnit : {0.3f, 0.75f, 1.7f, 2.5f}) {
+      settings.pixelsPerUnit = pixelsPerUnit;
+      EXPECT_NEAR(Preferred(text).x, width, 1e-3f) << text << " at " << pixelsPerUnit;
+      (void)Preferred(text, width);
+      EXPECT_EQ(generator.LineCount(), 1) << text << " at " << pixelsPerUnit;
+    }
+  }
+}
+
 struct SnapCase {
   float pixelsPerUnit;
   float fontSize;

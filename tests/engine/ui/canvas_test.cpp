@@ -91,6 +91,38 @@ TEST(CanvasLayout, ReferenceLayoutFitsASmallerScreen) {
   EXPECT_NEAR(corner->ScreenRect().x, 1080.0f - 40.0f - 200.0f, 1e-3f);
 }
 
+/// Reads a widget's width in Start, as views do when they set themselves up.
+class WidthReader : public engine::Behaviour {
+ public:
+  RectTransform* target = nullptr;
+  float widthAtStart = -1.0f;
+
+ protected:
+  void Start() override { widthAtStart = target->Rect().width; }
+};
+
+TEST(CanvasLayout, NewScreenCanvasesMeasureAgainstTheScreenBeforeTheFirstUpdate) {
+  test::UiScene scene(540, 960);  // no event system: the first layout pass is after Start
+  Canvas* canvas = scene.MakeCanvas();
+  canvas->GetGameObject()->AddComponent<CanvasScaler>();  // 1080 × 1920 reference
+  RectTransform* viewport = scene.MakeRect("Viewport", canvas, {});
+  viewport->SetAnchors(Vector2(0, 0), Vector2(1, 1));
+  viewport->SetSizeDelta(Vector2(-80, 0));
+  auto* reader = scene.world->CreateGameObject("View")->AddComponent<WidthReader>();
+  reader->target = viewport;
+  scene.Driver().RunFrame();
+  EXPECT_FLOAT_EQ(reader->widthAtStart, 1000.0f);
+
+  // A layout forced right after building a canvas sees the screen too.
+  Canvas* popup = scene.MakeCanvas("Popup");
+  popup->GetGameObject()->AddComponent<CanvasScaler>();
+  RectTransform* panel = scene.MakeRect("Panel", popup, {});
+  panel->SetAnchors(Vector2(0, 0), Vector2(1, 0));
+  panel->SetSizeDelta(Vector2(-80, 100));
+  scene.Ui().ForceRebuildLayoutImmediate(*panel);
+  EXPECT_FLOAT_EQ(panel->Rect().width, 1000.0f);
+}
+
 /// Three images: A with child B, then A's sibling C; distinct colours tell their quads apart.
 class CanvasGeometryTest : public ::testing::Test {
  public:
@@ -231,6 +263,33 @@ TEST(CanvasDrawing, ScreenCanvasesOverlayAndWorldCanvasesDrawPerCameraWithDepth)
   const Vector3 pixel = ToPixels(overlay.matrix, overlay.firstVertex, {540, 960});
   EXPECT_NEAR(pixel.x, 50.0f, 1e-3f);
   EXPECT_NEAR(pixel.y, 100.0f, 1e-3f);
+}
+
+TEST(CanvasDrawing, WorldPanelsDrawBackToFrontWithinASortingOrder) {
+  test::UiScene scene(540, 960);
+  test::RecordingDevice device;
+  engine::RenderSystem::Of(*scene.world).SetDevice(&device);
+  auto* camera = scene.world->CreateGameObject("Camera")->AddComponent<engine::Camera>();
+  camera->SetIsMain(true);
+  // Panels told apart by their number of quads; made nearest first, so that creation order
+  // and distance disagree.
+  const auto makePanel = [&scene](const char* name, float z, int quads, int order) {
+    Canvas* panel = scene.MakeCanvas(name, order);
+    panel->SetRenderMode(engine::CanvasRenderMode::WorldSpace);
+    panel->GetTransform()->SetPosition(Vector3(0, 0, z));
+    panel->GetTransform()->SetLocalScale(Vector3(0.01f, 0.01f, 0.01f));
+    for (int i = 0; i < quads; ++i) scene.Make<Image>("Plate", panel, {0, 0, 100, 50});
+  };
+  makePanel("Near", 5.0f, 1, 0);
+  makePanel("Middle", 10.0f, 2, 0);
+  makePanel("Far", 20.0f, 3, 0);
+  makePanel("OnTop", 30.0f, 4, 1);  // a higher sorting order draws later, however far
+  scene.Driver().RunFrame();
+  engine::RenderSystem::Of(*scene.world).SetDevice(nullptr);
+
+  std::vector<std::size_t> quads;
+  for (const test::RecordingDevice::Call& call : device.calls) quads.push_back(call.indices / 6);
+  EXPECT_EQ(quads, (std::vector<std::size_t>{3, 2, 1, 4}));
 }
 
 TEST(CanvasDrawing, BillboardsTurnWorldPanelsToTheMainCamera) {

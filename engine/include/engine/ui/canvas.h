@@ -21,7 +21,8 @@ enum class CanvasRenderMode {
   ScreenSpaceOverlay,
   /// A flat panel in the scene: its Transform places it, one canvas unit is one local unit of
   /// that Transform (so its scale sets the size). Drawn, depth tested, by each camera whose
-  /// culling mask includes the canvas object's layer.
+  /// culling mask includes the canvas object's layer; canvases of one sorting order draw
+  /// farthest first.
   WorldSpace,
 };
 

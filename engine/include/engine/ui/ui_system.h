@@ -25,12 +25,15 @@ class Graphic;
 class RectTransform;
 struct GuiStyle;
 
-/// Added on first use. After LateUpdate (and, through the event system, at the start of the
-/// frame so that input sees the current layout) it brings every enabled root canvas up to
-/// date: layout top-down (content size fitters, rectangles, layout groups), then the draw
-/// list, rebuilding a canvas's geometry only when the list, a graphic's geometry, a colour or
-/// a placement changed. Screen-space canvases draw on the render system's screenOverlay,
-/// world-space canvases on every cameraRendered, the immediate-mode labels on guiOverlay.
+/// Added on first use. At the start of every frame it fits the screen-space canvases to the
+/// screen, so views that measure themselves in Start see the screen's size. After LateUpdate
+/// (and, through the event system, at the start of the frame so that input sees the current
+/// layout) it brings every enabled root canvas up to date: layout top-down (content size
+/// fitters, rectangles, layout groups), then the draw list, rebuilding a canvas's geometry
+/// only when the list, a graphic's geometry, a colour or a placement changed. Screen-space
+/// canvases draw on the render system's screenOverlay, world-space canvases on every
+/// cameraRendered (back to front within a sorting order), the immediate-mode labels on
+/// guiOverlay.
 /// Without a drawing device nothing is drawn and everything else still works.
 class UiSystem final : public WorldSubsystem {
  public:
@@ -54,6 +57,10 @@ class UiSystem final : public WorldSubsystem {
   /// Lays out the subtree under `root` now (fitters, rectangles, layout groups), so sizes set
   /// by layout can be read at once.
   void ForceRebuildLayoutImmediate(RectTransform& root);
+  /// Fits a root screen-space canvas to the screen now (every update and the start of every
+  /// frame do it too), so that rectangles under it measure against the screen before the
+  /// next update. Other canvases are left alone.
+  void PlaceScreenCanvas(Canvas& canvas);
 
   /// The topmost raycast-target graphic under `screenPoint` (pixels, bottom-left origin) on the
   /// screen-space canvases, as of the last update; nullptr when there is none.
@@ -92,6 +99,7 @@ class UiSystem final : public WorldSubsystem {
   void BuildMesh(Canvas& canvas);
   void CollectCanvases(std::vector<Canvas*>& out);
 
+  void OnFrameStarted();
   void OnLateUpdated();
   void OnRenderStarted();
   void OnRenderOverlay();
@@ -106,6 +114,13 @@ class UiSystem final : public WorldSubsystem {
   std::vector<Ref<Canvas>> _canvases;         // in the order they were enabled
   std::vector<Ref<EventSystem>> _eventSystems;
   std::vector<Canvas*> _sorted;               // scratch, valid within one call
+  // Scratch of one camera's world-space canvases, ordered for drawing.
+  struct WorldDraw {
+    Canvas* canvas;
+    float distance;    // from the camera: larger is farther
+    std::size_t rank;  // position in _sorted: sorting order, then enable order
+  };
+  std::vector<WorldDraw> _worldDraws;
   std::uint64_t _enableSerial = 0;
 
   // Scratch of one canvas update.
