@@ -47,7 +47,7 @@ using engine::Vector3;
 
 constexpr int BOX_POOL_SIZE = 12;
 constexpr float HERO_SPEED = 3.0f;  // units per second
-constexpr float HERO_RANGE = 3.5f;  // slides between -range and +range on x
+constexpr float HERO_RANGE = 2.8f;  // slides between -range and +range on x
 
 // Slides the hero back and forth along the front row; the trail follows it.
 class Slider : public engine::Behaviour {
@@ -203,9 +203,9 @@ void BuildBoard(engine::World& world) {
   ground->SetCenter(Vector3(0.0f, -0.05f, 0.0f));
   ground->SetSize(Vector3(10.0f, 0.1f, 10.0f));
 
-  AddPrimitive(world, engine::PrimitiveType::Cube, "Cube", Vector3(-2.4f, 0.5f, 2.2f),
+  AddPrimitive(world, engine::PrimitiveType::Cube, "Cube", Vector3(-2.0f, 0.5f, 2.4f),
                Vector3(1.0f), Color{0.92f, 0.3f, 0.28f, 1.0f});
-  AddPrimitive(world, engine::PrimitiveType::Sphere, "Sphere", Vector3(-1.0f, 0.5f, 3.0f),
+  AddPrimitive(world, engine::PrimitiveType::Sphere, "Sphere", Vector3(-0.3f, 0.5f, 3.4f),
                Vector3(1.0f), Color{0.26f, 0.52f, 0.95f, 1.0f});
   AddPrimitive(world, engine::PrimitiveType::Cylinder, "Cylinder", Vector3(1.2f, 0.75f, 3.0f),
                Vector3(0.8f, 0.75f, 0.8f), Color{0.98f, 0.8f, 0.22f, 1.0f});
@@ -229,7 +229,7 @@ void BuildBoard(engine::World& world) {
 void BuildFloatingLabel(engine::World& world) {
   // A world-space panel over the cube: 1 canvas unit is 1 cm.
   GameObject* object = world.CreateGameObject("LevelPanel");
-  object->GetTransform()->SetPosition(Vector3(-2.4f, 1.75f, 2.2f));
+  object->GetTransform()->SetPosition(Vector3(-2.0f, 1.75f, 2.4f));
   object->GetTransform()->SetLocalScale(Vector3(0.01f));
   auto* canvas = object->AddComponent<engine::Canvas>();
   canvas->SetRenderMode(engine::CanvasRenderMode::WorldSpace);
