@@ -42,11 +42,12 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
 
 void Animator::WarnUnknown(AnimatorController::NameKind kind, std::uint32_t hash,
                            std::string_view name) const {
-  if (_controller->WarnOnce(kind, hash)) {
-    Debug::LogWarningFormat("[Animator] {}: controller \"{}\" has no {} \"{}\"",
-                            GetGameObject()->Name(), _controller->Name(),
-                            kind == NameKind::State ? "state" : "trigger", name);
-  }
+  if (!_controller->WarnOnce(kind, hash)) return;
+  // A name given by hash only is shown as the hash; formatted here, once, not on every call.
+  const std::string shown = name.empty() ? fmt::format("#{:08x}", hash) : std::string(name);
+  Debug::LogWarningFormat("[Animator] {}: controller \"{}\" has no {} \"{}\"",
+                          GetGameObject()->Name(), _controller->Name(),
+                          kind == NameKind::State ? "state" : "trigger", shown);
 }
 
 int Animator::ResolveTrigger(std::string_view name, const char* operation) const {
@@ -74,45 +75,48 @@ int Animator::ResolveTriggerHash(std::uint32_t hash, const char* operation) cons
   }
   const int trigger = _controller->FindTriggerByHash(hash);
   if (trigger < 0) {
-    WarnUnknown(NameKind::Trigger, hash, fmt::format("#{:08x}", hash));
+    WarnUnknown(NameKind::Trigger, hash, {});
   }
   return trigger;
 }
 
-void Animator::SetTrigger(std::string_view name) {
-  if (const int t = ResolveTrigger(name, "SetTrigger"); t >= 0) {
-    _triggers[static_cast<std::size_t>(t)] = 1;
+void Animator::SetTriggerFlag(int trigger, bool set) {
+  if (trigger < 0) return;
+  const auto index = static_cast<std::size_t>(trigger);
+  // A trigger declared after the controller was handed over gets its flag now.
+  if (index >= _triggers.size()) {
+    _triggers.resize(static_cast<std::size_t>(_controller->TriggerCount()), 0);
   }
+  _triggers[index] = set ? 1 : 0;
+}
+
+bool Animator::TriggerFlag(int trigger) const {
+  return trigger >= 0 && static_cast<std::size_t>(trigger) < _triggers.size() &&
+         _triggers[static_cast<std::size_t>(trigger)] != 0;
+}
+
+void Animator::SetTrigger(std::string_view name) {
+  SetTriggerFlag(ResolveTrigger(name, "SetTrigger"), true);
 }
 
 void Animator::SetTrigger(std::uint32_t nameHash) {
-  if (const int t = ResolveTriggerHash(nameHash, "SetTrigger"); t >= 0) {
-    _triggers[static_cast<std::size_t>(t)] = 1;
-  }
+  SetTriggerFlag(ResolveTriggerHash(nameHash, "SetTrigger"), true);
 }
 
 void Animator::ResetTrigger(std::string_view name) {
-  if (const int t = ResolveTrigger(name, "ResetTrigger"); t >= 0) {
-    _triggers[static_cast<std::size_t>(t)] = 0;
-  }
+  SetTriggerFlag(ResolveTrigger(name, "ResetTrigger"), false);
 }
 
 void Animator::ResetTrigger(std::uint32_t nameHash) {
-  if (const int t = ResolveTriggerHash(nameHash, "ResetTrigger"); t >= 0) {
-    _triggers[static_cast<std::size_t>(t)] = 0;
-  }
+  SetTriggerFlag(ResolveTriggerHash(nameHash, "ResetTrigger"), false);
 }
 
 bool Animator::IsTriggerSet(std::string_view name) const {
-  if (_controller == nullptr) return false;
-  const int t = _controller->FindTrigger(name);
-  return t >= 0 && _triggers[static_cast<std::size_t>(t)] != 0;
+  return _controller != nullptr && TriggerFlag(_controller->FindTrigger(name));
 }
 
 bool Animator::IsTriggerSet(std::uint32_t nameHash) const {
-  if (_controller == nullptr) return false;
-  const int t = _controller->FindTriggerByHash(nameHash);
-  return t >= 0 && _triggers[static_cast<std::size_t>(t)] != 0;
+  return _controller != nullptr && TriggerFlag(_controller->FindTriggerByHash(nameHash));
 }
 
 void Animator::Play(std::string_view stateName, float normalizedTime) {
@@ -143,7 +147,7 @@ void Animator::Play(std::uint32_t stateHash, float normalizedTime) {
   }
   const int state = _controller->FindStateByHash(stateHash);
   if (state < 0) {
-    WarnUnknown(NameKind::State, stateHash, fmt::format("#{:08x}", stateHash));
+    WarnUnknown(NameKind::State, stateHash, {});
     return;
   }
   PlayState(state, normalizedTime);
@@ -198,9 +202,14 @@ void Animator::RestoreRestPose() {
 }
 
 void Animator::EnsureBound() {
-  if (_bindingsResolved) return;
+  const auto bindings = static_cast<std::size_t>(_controller->BindingCount());
+  if (_bindingsResolved) {
+    if (_bound.size() == bindings) return;
+    // The controller bound more paths since: look them all up again from the rest pose.
+    AnimatorController::RestoreRestPose(_bound);
+  }
   _controller->ResolveBindings(*GetTransform(), _bound, GetGameObject()->Name());
-  _fadeFrom.assign(_bound.size(), LocalPose{});
+  _fadeFrom.resize(_bound.size());  // a running fade keeps the pose of the parts it had
   _bindingsResolved = true;
 }
 
@@ -250,9 +259,8 @@ void Animator::TakeTransition() {
       Enter(transition.to, overshoot * controller.State(transition.to).speed, transition.crossfade);
       return;
     }
-    std::uint8_t& trigger = _triggers[static_cast<std::size_t>(transition.trigger)];
-    if (trigger == 0) continue;
-    trigger = 0;
+    if (!TriggerFlag(transition.trigger)) continue;
+    _triggers[static_cast<std::size_t>(transition.trigger)] = 0;
     Enter(transition.to, 0.0f, transition.crossfade);
     return;
   }

@@ -376,6 +376,26 @@ TEST_F(AnimatorTest, MissingAndDestroyedPartsAreSkipped) {
   EXPECT_EQ(log.Count(engine::LogType::Error), 0);
 }
 
+TEST_F(AnimatorTest, TriggersAndPartsAddedAfterTheControllerWasSetAreUsed) {
+  // Starts with no trigger and no bound part; both come once an animator already plays it.
+  auto c = std::make_shared<AnimatorController>("Growing");
+  c->AddState("Rest", 1.0f, true);
+  c->AddState("Lift", 1.0f, true, [](const AnimationPose& p) {
+    p.OffsetFromRest("Body/Arm", Vector3(0.0f, 2.0f, 0.0f));
+  });
+  animator->SetController(c);
+  w.driver->RunFrame();
+
+  c->AddTransition("Go", "Lift");
+  c->BindTransform("Body/Arm");
+  animator->SetTrigger("Go");
+  EXPECT_TRUE(animator->IsTriggerSet("Go"));
+  w.driver->RunFrame();
+  EXPECT_EQ(State(), "Lift");
+  EXPECT_FALSE(animator->IsTriggerSet("Go"));
+  EXPECT_TRUE(engine::VectorsEqual(ArmPosition(), REST + Vector3(0.0f, 2.0f, 0.0f)));
+}
+
 TEST_F(AnimatorTest, PoseFunctionMayDropTheController) {
   auto c = std::make_shared<AnimatorController>("Once");
   c->BindTransform("Body/Arm");

@@ -77,7 +77,8 @@ class AnimatorStateInfo {
 /// blended pose as it stood.
 ///
 /// Bound transforms are looked up by path on the first update after a controller is set (so
-/// children made after the animator are found), and their local poses then are the rest pose.
+/// children made after the animator are found), and their local poses then are the rest pose;
+/// when the controller has bound more paths since, all are looked up again on the next update.
 /// While enabled, the animator owns the local pose of every bound transform.
 class Animator final : public Behaviour {
  public:
@@ -139,6 +140,8 @@ class Animator final : public Behaviour {
  private:
   [[nodiscard]] int ResolveTrigger(std::string_view name, const char* operation) const;
   [[nodiscard]] int ResolveTriggerHash(std::uint32_t hash, const char* operation) const;
+  void SetTriggerFlag(int trigger, bool set);
+  [[nodiscard]] bool TriggerFlag(int trigger) const;
   void WarnUnknown(AnimatorController::NameKind kind, std::uint32_t hash,
                    std::string_view name) const;
   void PlayState(int state, float normalizedTime);
