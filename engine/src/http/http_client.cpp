@@ -243,6 +243,12 @@ std::shared_ptr<HttpRequest> HttpClient::Start(const char* method, std::string_v
   set(CURLOPT_WRITEDATA, static_cast<void*>(&t));
   set(CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
   set(CURLOPT_HEADERDATA, static_cast<void*>(&t));
+#if LIBCURL_VERSION_NUM >= 0x075700
+  // Dropping a transfer whose name lookup still runs would otherwise wait for the resolver
+  // thread, stalling the frame on a slow DNS server. An older curl at run time refuses the
+  // option, which only costs that wait, so its answer is ignored.
+  (void)curl_easy_setopt(t.easy, CURLOPT_QUICK_EXIT, 1L);
+#endif
 
   if (form != nullptr) {
     // No "Expect: 100-continue" round trip: not every server answers it, and the body is
