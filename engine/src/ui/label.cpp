@@ -1,4 +1,5 @@
-// Label: text settings, cached preferred size and glyph geometry.
+// Label: text settings, cached preferred size (wrapped at the current width) and glyph
+// geometry.
 #include "engine/ui/label.h"
 
 #include <cmath>
@@ -6,6 +7,8 @@
 
 #include "engine/log.h"
 #include "engine/text/font.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_system.h"
 
 namespace engine {
@@ -22,6 +25,7 @@ Label::~Label() = default;
 
 void Label::TextChanged() {
   _preferredValid = false;
+  _wrappedValid = false;
   SetVerticesDirty();
 }
 
@@ -84,15 +88,38 @@ TextSettings Label::Settings(float pixelsPerUnit) const {
   return settings;
 }
 
+float Label::DrawnPixelsPerUnit() const {
+  const Canvas* canvas = GetCanvas();
+  const float density = canvas != nullptr ? canvas->PixelsPerUnit() : 1.0f;
+  return density > 0.0f && std::isfinite(density) ? density : 1.0f;
+}
+
 Vector2 Label::PreferredSize() {
-  if (!_preferredValid) {
-    TextSettings settings = Settings(1.0f);
+  // Glyph advances follow the raster size, so the text is measured at the density it is
+  // drawn at: a label sized to its measure then lays out into the same lines.
+  const float pixelsPerUnit = DrawnPixelsPerUnit();
+  TextGenerator& generator = UiSystem::Of(GetWorld()).SharedTextGenerator();
+  if (!_preferredValid || pixelsPerUnit != _preferredPixelsPerUnit) {
+    TextSettings settings = Settings(pixelsPerUnit);
     settings.wrap = false;
-    _preferred = UiSystem::Of(GetWorld()).SharedTextGenerator().PreferredSize(_text, settings,
-                                                                              UNBOUNDED_WIDTH);
+    _preferred = generator.PreferredSize(_text, settings, UNBOUNDED_WIDTH);
+    _preferredPixelsPerUnit = pixelsPerUnit;
     _preferredValid = true;
   }
-  return _preferred;
+  if (!_wordWrap) return _preferred;
+
+  const RectTransform* rect = GetRectTransform();
+  const float width = rect != nullptr ? rect->Rect().width : 0.0f;
+  // Text that fits its width on one line per explicit break does not wrap.
+  if (!(width > 0.0f) || !std::isfinite(width) || width >= _preferred.x) return _preferred;
+  if (!_wrappedValid || width != _wrappedWidth || pixelsPerUnit != _wrappedPixelsPerUnit) {
+    // The same width the glyphs are laid out in when drawn.
+    _wrappedHeight = generator.PreferredSize(_text, Settings(pixelsPerUnit), width).y;
+    _wrappedWidth = width;
+    _wrappedPixelsPerUnit = pixelsPerUnit;
+    _wrappedValid = true;
+  }
+  return Vector2(_preferred.x, _wrappedHeight);
 }
 
 void Label::OnPopulateMesh(UiMesh& out, const engine::Rect& rect, float pixelsPerUnit) {

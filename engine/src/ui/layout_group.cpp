@@ -161,15 +161,23 @@ void LayoutGroup::SetAlongAxis(Axis axis, const Totals& totals) {
   }
 }
 
-void LayoutGroup::SetLayout() {
-  const RectTransform* own = GetComponent<RectTransform>();
-  if (own == nullptr) return;
+void LayoutGroup::SetLayoutHorizontal() {
+  if (GetComponent<RectTransform>() == nullptr) return;
   CollectChildren();
-  // Both axes are measured before either is placed: placing changes the children's sizes.
-  const Totals horizontal = Calculate(Axis::Horizontal);
-  const Totals vertical = Calculate(Axis::Vertical);
-  SetAlongAxis(Axis::Horizontal, horizontal);
-  SetAlongAxis(Axis::Vertical, vertical);
+  SetAlongAxis(Axis::Horizontal, Calculate(Axis::Horizontal));
+}
+
+void LayoutGroup::SetLayoutVertical() {
+  if (GetComponent<RectTransform>() == nullptr) return;
+  CollectChildren();
+  SetAlongAxis(Axis::Vertical, Calculate(Axis::Vertical));
+}
+
+void LayoutGroup::SetLayout() {
+  // Widths first: the heights are measured with the children at the widths just given, as a
+  // wrapping label is as tall as its text wrapped at its width.
+  SetLayoutHorizontal();
+  SetLayoutVertical();
 }
 
 }  // namespace engine

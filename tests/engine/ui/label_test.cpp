@@ -2,6 +2,8 @@
 // the canvas's pixel density so world-space text stays sharp.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/ui/label.h"
 #include "ui_scene.h"
 
@@ -86,6 +88,41 @@ TEST_F(LabelTest, PreferredSizeFollowsTheText) {
   EXPECT_NEAR(longer.y, short_.y, 1e-3f);
   label->SetText("Lv 12\nLv 13");
   EXPECT_GT(label->PreferredSize().y, short_.y * 1.5f);
+}
+
+TEST_F(LabelTest, PreferredHeightIsMeasuredWrappedAtTheCurrentWidth) {
+  label->SetText("Swipe three tiles of one colour to clear them");
+  const float lineHeight = [this] {
+    label->SetWordWrap(false);
+    return label->PreferredSize().y;
+  }();
+  const float unwrappedWidth = label->PreferredSize().x;
+  ASSERT_GT(unwrappedWidth, 300.0f) << "the text must be wider than the label";
+  label->SetWordWrap(true);
+
+  // The width asked for stays the text's extent on one line; the height is that of the text
+  // wrapped at the rectangle's width, and follows the width as it changes.
+  const Vector2 at300 = label->PreferredSize();
+  EXPECT_NEAR(at300.x, unwrappedWidth, 1e-3f);
+  EXPECT_GE(at300.y, 2.0f * lineHeight - 1e-3f);
+  label->GetRectTransform()->SetSizeDelta(Vector2(150, 100));
+  const float at150 = label->PreferredSize().y;
+  EXPECT_GT(at150, at300.y + lineHeight * 0.5f);
+  label->GetRectTransform()->SetSizeDelta(Vector2(unwrappedWidth + 1.0f, 100));
+  EXPECT_NEAR(label->PreferredSize().y, lineHeight, 1e-3f);
+  label->GetRectTransform()->SetSizeDelta(Vector2(150, 100));
+  EXPECT_NEAR(label->PreferredSize().y, at150, 1e-3f);
+
+  // The measured lines are the ones drawn: as many line heights as the text has lines.
+  label->GetRectTransform()->SetSizeDelta(Vector2(150, at150));
+  scene.Driver().RunFrame();
+  float lowest = label->GetRectTransform()->Rect().YMax();
+  for (const engine::UiVertex& vertex : label->LocalMesh().vertices) {
+    lowest = std::min(lowest, vertex.position.y);
+  }
+  const float bottom = label->GetRectTransform()->Rect().y;
+  EXPECT_GE(lowest, bottom - 1e-3f);
+  EXPECT_LT(lowest, bottom + lineHeight) << "the last line sits in the last line box";
 }
 
 }  // namespace

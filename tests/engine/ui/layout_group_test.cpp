@@ -1,12 +1,14 @@
 // Layout groups: children placed in a row or column with spacing, padding and alignment,
-// sized when the group controls them, and content sized to fit.
+// sized when the group controls them, and content sized to fit, wrapped text included.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 
 #include "engine/text/text_generator.h"
 #include "engine/ui/content_size_fitter.h"
+#include "engine/ui/label.h"
 #include "engine/ui/layout_element.h"
 #include "engine/ui/layout_group.h"
 #include "ui_scene.h"
@@ -157,5 +159,72 @@ TEST(VerticalLayoutGroup, StacksChildrenTopToBottom) {
   ExpectRect(InParent(first), {4, 300 - 10 - 40, 80, 40});
   ExpectRect(InParent(second), {4, 300 - 10 - 40 - 5 - 20, 60, 20});
 }
+
+/// The lowest point of a label's glyphs, in its rectangle's space.
+float LowestGlyph(const engine::Label& label) {
+  float lowest = label.GetRectTransform()->Rect().YMax();
+  for (const engine::UiVertex& vertex : label.LocalMesh().vertices) {
+    lowest = std::min(lowest, vertex.position.y);
+  }
+  return lowest;
+}
+
+struct WrapCase {
+  std::string name;
+  bool inColumn;  // in a fitted column that controls its children, or fitted on its own
+};
+
+void PrintTo(const WrapCase& wrapCase, std::ostream* out) { *out << wrapCase.name; }
+
+class WrappingLabelLayout : public ::testing::TestWithParam<WrapCase> {};
+
+// A wrapping label sized by layout is as tall as its text wrapped at the width it is given,
+// so the text stays inside it, and the size holds from the first frame on.
+TEST_P(WrappingLabelLayout, IsAsTallAsItsWrappedLines) {
+  test::UiScene scene;
+  engine::Canvas* canvas = scene.MakeCanvas();
+  RectTransform* column = scene.MakeRect("Column", canvas, {0, 0, 220, 10});
+  engine::Label* label = nullptr;
+  if (GetParam().inColumn) {
+    auto* group = column->GetGameObject()->AddComponent<engine::VerticalLayoutGroup>();
+    group->SetPadding({10, 10, 6, 4});
+    group->SetChildControlWidth(true);
+    group->SetChildControlHeight(true);
+    group->SetChildForceExpandHeight(false);
+    column->GetGameObject()->AddComponent<engine::ContentSizeFitter>()->SetVerticalFit(
+        engine::FitMode::PreferredSize);
+    // Far wider than the column will make it: measured at this width it would be one line.
+    label = scene.Make<engine::Label>("Hint", column, {0, 0, 2000, 10});
+  } else {
+    label = column->GetGameObject()->AddComponent<engine::Label>();
+    column->GetGameObject()->AddComponent<engine::ContentSizeFitter>()->SetVerticalFit(
+        engine::FitMode::PreferredSize);
+  }
+  label->SetFontSize(30.0f);
+  label->SetText("Match four tiles in a line to earn a bomb that clears its row");
+  label->SetWordWrap(false);
+  const float lineHeight = label->PreferredSize().y;
+  label->SetWordWrap(true);
+
+  for (int frame = 0; frame < 2; ++frame) {
+    SCOPED_TRACE(frame);
+    scene.Driver().RunFrame();
+    const Rect rect = label->GetRectTransform()->Rect();
+    EXPECT_NEAR(rect.width, GetParam().inColumn ? 200.0f : 220.0f, 1e-3f);
+    EXPECT_GE(rect.height, 3.0f * lineHeight - 1e-3f) << "the text needs three lines or more";
+    EXPECT_GE(LowestGlyph(*label), rect.y - 1e-3f) << "the text overflows the label";
+    EXPECT_LT(LowestGlyph(*label), rect.y + lineHeight) << "the label is taller than its text";
+    if (GetParam().inColumn) {
+      EXPECT_NEAR(column->Rect().height, rect.height + 10.0f, 1e-3f);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WrappingLabelLayout,
+                         ::testing::Values(WrapCase{"FittedLabel", false},
+                                           WrapCase{"FittedColumn", true}),
+                         [](const ::testing::TestParamInfo<WrapCase>& caseInfo) {
+                           return caseInfo.param.name;
+                         });
 
 }  // namespace

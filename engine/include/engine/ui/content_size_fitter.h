@@ -9,7 +9,9 @@ namespace engine {
 enum class FitMode { Unconstrained, MinSize, PreferredSize };
 
 /// Applied in the UI system's layout pass, before the object's layout group places the
-/// children; the size is set with the current anchors, so the pivot stays put.
+/// children; the size is set with the current anchors, so the pivot stays put. The width is
+/// fitted first; before fitting the height, a layout group on the object gives its children
+/// their widths, so that wrapping text is measured at the width it will have.
 class ContentSizeFitter : public Behaviour {
  public:
   [[nodiscard]] FitMode HorizontalFit() const { return _horizontal; }

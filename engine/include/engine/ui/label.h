@@ -43,7 +43,10 @@ class Label : public Graphic {
   [[nodiscard]] float LineSpacing() const { return _lineSpacing; }
   void SetLineSpacing(float spacing);
 
-  /// The extent of the text on one line per explicit line break (no wrapping).
+  /// The width of the text on one line per explicit line break. The height is that of the
+  /// text as drawn: wrapped at the rectangle's current width when WordWrap is on, so a
+  /// layout group or size fitter that sets the width first gets the height of the wrapped
+  /// lines. Measured at the canvas's pixel density, as the glyphs are drawn.
   [[nodiscard]] Vector2 PreferredSize() override;
   /// The atlas of the font the glyphs were made with.
   [[nodiscard]] std::shared_ptr<Texture2D> MainTexture() const override;
@@ -55,6 +58,8 @@ class Label : public Graphic {
 
  private:
   [[nodiscard]] TextSettings Settings(float pixelsPerUnit) const;
+  /// The pixel density the glyphs are drawn at: the canvas's, or 1 off a canvas.
+  [[nodiscard]] float DrawnPixelsPerUnit() const;
   void TextChanged();
 
   std::string _text;
@@ -65,8 +70,15 @@ class Label : public Graphic {
   bool _wordWrap = true;
   float _lineSpacing = 1.0f;
 
+  // The unwrapped extent, and the wrapped height at the width and density it was measured
+  // at; both are measured again after a change to the text or its settings.
   Vector2 _preferred{0.0f};
+  float _preferredPixelsPerUnit = 0.0f;
   bool _preferredValid = false;
+  float _wrappedHeight = 0.0f;
+  float _wrappedWidth = 0.0f;
+  float _wrappedPixelsPerUnit = 0.0f;
+  bool _wrappedValid = false;
   // The font the geometry was made with and its atlas generation then.
   std::shared_ptr<engine::Font> _builtFont;
   std::uint64_t _builtAtlasGeneration = 0;

@@ -58,8 +58,12 @@ class LayoutGroup : public Behaviour {
   [[nodiscard]] float PreferredSize(Axis axis);
   [[nodiscard]] float FlexibleSize(Axis axis);
 
-  /// Places the children now (the UI system calls this every layout pass).
+  /// Places the children now (the UI system calls this every layout pass): across their
+  /// widths first, then, measured at those widths, along their heights.
   void SetLayout();
+  /// Places the children along one axis only; SetLayout does both, horizontal first.
+  void SetLayoutHorizontal();
+  void SetLayoutVertical();
 
  protected:
   explicit LayoutGroup(bool vertical) : _vertical(vertical) {}
