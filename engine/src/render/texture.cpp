@@ -17,6 +17,8 @@ namespace engine {
 namespace {
 
 constexpr int kMaxSize = 16384;
+// The most memory a decoded image may take (RGBA), checked from its header before decoding.
+constexpr std::size_t kMaxDecodedBytes = std::size_t{256} << 20;
 
 // The image files a resource path may name, in the order they are looked for.
 const std::vector<std::string>& ImageExtensions() {
@@ -134,15 +136,43 @@ std::vector<std::uint8_t> Texture2D::EncodeToPNG() const {
 }
 
 bool Texture2D::LoadImage(std::span<const std::uint8_t> fileBytes) {
-  if (fileBytes.empty() || fileBytes.size() > static_cast<std::size_t>(INT32_MAX)) return false;
+  std::string error;
+  return LoadImage(fileBytes, error);
+}
+
+bool Texture2D::LoadImage(std::span<const std::uint8_t> fileBytes, std::string& error) {
+  error.clear();
+  if (fileBytes.empty() || fileBytes.size() > static_cast<std::size_t>(INT32_MAX)) {
+    error = "is not a readable PNG or JPEG image";
+    return false;
+  }
+  const int length = static_cast<int>(fileBytes.size());
   int width = 0;
   int height = 0;
   int channels = 0;
-  stbi_uc* decoded = stbi_load_from_memory(fileBytes.data(), static_cast<int>(fileBytes.size()),
-                                           &width, &height, &channels, 4);
-  if (decoded == nullptr) return false;
-  if (!ValidSize(width, height)) {
+  // The header alone gives the size: a file that claims a huge image is refused before any
+  // memory is set aside for its pixels.
+  if (stbi_info_from_memory(fileBytes.data(), length, &width, &height, &channels) == 0) {
+    error = "is not a readable PNG or JPEG image";
+    return false;
+  }
+  if (!ValidSize(width, height) || PixelCount(width, height) * 4 > kMaxDecodedBytes) {
+    error = fmt::format("is too large: {}×{} pixels (at most {} on a side and {} MiB decoded)",
+                        width, height, kMaxSize, kMaxDecodedBytes >> 20);
+    return false;
+  }
+  int decodedWidth = 0;
+  int decodedHeight = 0;
+  stbi_uc* decoded =
+      stbi_load_from_memory(fileBytes.data(), length, &decodedWidth, &decodedHeight, &channels, 4);
+  if (decoded == nullptr) {
+    error = "is not a readable PNG or JPEG image";
+    return false;
+  }
+  if (decodedWidth != width || decodedHeight != height) {
+    // Only a decoder disagreeing with its own header gets here; the pixels are not trusted.
     stbi_image_free(decoded);
+    error = "is not a readable PNG or JPEG image";
     return false;
   }
   _width = width;
@@ -168,9 +198,8 @@ std::shared_ptr<Texture2D> Texture2D::LoadFromFile(const std::filesystem::path& 
   }
   auto texture = std::make_shared<Texture2D>(1, 1);
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes->data());
-  if (!texture->LoadImage(std::span<const std::uint8_t>(data, bytes->size()))) {
-    Debug::LogError(
-        fmt::format("[Texture2D] {} is not a readable PNG or JPEG image", path.string()));
+  if (!texture->LoadImage(std::span<const std::uint8_t>(data, bytes->size()), error)) {
+    Debug::LogError(fmt::format("[Texture2D] {} {}", path.string(), error));
     return nullptr;
   }
   texture->name = path.stem().string();

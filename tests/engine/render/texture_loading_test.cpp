@@ -1,11 +1,14 @@
 // Images loaded by resource path: PNG and JPEG files decoded with the bottom row first,
-// cached and shared, and a logged error with no texture for a missing or broken file.
+// cached and shared, and a logged error with no texture for a missing, broken or oversized
+// file.
 #include "engine/render/texture.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "common/log_capture.h"
@@ -155,6 +158,79 @@ TEST_F(TextureLoading, AMissingOrBrokenImageGivesNoTextureAndAnError) {
   EXPECT_EQ(log.Count(engine::LogType::Error,
                       "[Texture2D] no image (.png, .jpg) at resource path 'Textures/Nowhere'"),
             1);
+}
+
+// The CRC-32 of PNG chunks (over the type and the data).
+std::uint32_t Crc32(const std::string& bytes) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (const char c : bytes) {
+    crc ^= static_cast<unsigned char>(c);
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return crc ^ 0xFFFFFFFFu;
+}
+
+void PutU32BigEndian(std::string& out, std::uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    out.push_back(static_cast<char>((value >> shift) & 0xFFu));
+  }
+}
+
+std::string PngChunk(const char* type, const std::string& data) {
+  std::string out;
+  PutU32BigEndian(out, static_cast<std::uint32_t>(data.size()));
+  const std::string typed = std::string(type, 4) + data;
+  out += typed;
+  PutU32BigEndian(out, Crc32(typed));
+  return out;
+}
+
+// A well-formed PNG header for an 8-bit image of the given size and colour type, with no
+// pixel data after it.
+std::string PngHeaderOnly(std::uint32_t width, std::uint32_t height, char colorType) {
+  std::string header;
+  PutU32BigEndian(header, width);
+  PutU32BigEndian(header, height);
+  header += std::string{'\x08', colorType, '\0', '\0', '\0'};
+  return std::string("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", header) + PngChunk("IEND", "");
+}
+
+TEST_F(TextureLoading, ImagesTooLargeAreRefusedFromTheirHeader) {
+  struct Case {
+    const char* name;
+    std::uint32_t width, height;
+    char colorType;  // 2 RGB, 6 RGBA
+    const char* message;
+  };
+  const Case cases[] = {
+      // Wider than a texture may be, though small in pixels.
+      {"Wide", 16385, 1, '\x06', "Wide.png is too large: 16385×1 pixels"},
+      {"Tall", 2, 20000, '\x02', "Tall.png is too large: 2×20000 pixels"},
+      // Within the side limit, but 1 GiB once expanded to RGBA (the file holds RGB).
+      {"Huge", 16384, 16384, '\x02', "Huge.png is too large: 16384×16384 pixels"},
+      // Exactly at the memory cap: accepted by size, then found to hold no pixels.
+      {"AtTheCap", 16384, 4096, '\x06', "AtTheCap.png is not a readable PNG or JPEG image"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string png = PngHeaderOnly(c.width, c.height, c.colorType);
+    Write(std::string("Textures/") + c.name + ".png",
+          reinterpret_cast<const unsigned char*>(png.data()), png.size());
+    test::LogCapture log;
+    EXPECT_EQ(Resources().Load<Texture2D>(std::string("Textures/") + c.name), nullptr);
+    EXPECT_EQ(log.Count(engine::LogType::Error), 1);
+    EXPECT_EQ(log.Count(engine::LogType::Error, c.message), 1)
+        << (log.Entries().empty() ? std::string() : log.Entries()[0].condition);
+
+    // Decoding straight from memory refuses it as well and leaves the texture as it was.
+    Texture2D texture(2, 3);
+    texture.SetPixel(1, 2, Color32{9, 8, 7, 6});
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(png.data());
+    EXPECT_FALSE(texture.LoadImage(std::span<const std::uint8_t>(bytes, png.size())));
+    EXPECT_EQ(texture.Width(), 2);
+    EXPECT_EQ(texture.Height(), 3);
+    EXPECT_EQ(texture.GetPixel32(1, 2), (Color32{9, 8, 7, 6}));
+  }
 }
 
 }  // namespace

@@ -65,8 +65,12 @@ class Texture2D {
   /// The texture as a PNG file (RGBA, top row first). Empty on failure.
   [[nodiscard]] std::vector<std::uint8_t> EncodeToPNG() const;
   /// Replaces size and pixels with a decoded PNG or JPEG image. False (texture unchanged) for
-  /// data that is not a readable image.
+  /// data that is not a readable image, or whose header gives a size above 16384 on a side or
+  /// more than 256 MiB of RGBA pixels; such a file is refused without being decoded.
   bool LoadImage(std::span<const std::uint8_t> fileBytes);
+  /// The same, with the reason for a refusal in `error`, worded to follow the file's name
+  /// ("is too large: 20000×20000 pixels ...").
+  bool LoadImage(std::span<const std::uint8_t> fileBytes, std::string& error);
   /// Reads and decodes an image file; nullptr, with a logged error naming the file, when it is
   /// missing or unreadable.
   [[nodiscard]] static std::shared_ptr<Texture2D> LoadFromFile(const std::filesystem::path& path);
