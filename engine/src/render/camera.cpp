@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cmath>
 
+#include "engine/game_object.h"
+#include "engine/log.h"
 #include "engine/render/render_system.h"
 #include "engine/transform.h"
 #include "engine/world.h"
@@ -27,7 +29,59 @@ float SafeDepthRange(float nearPlane, float farPlane) {
 
 Camera::Camera() : _serial(++g_cameraSerial) {}
 
-void Camera::SetFieldOfView(float degrees) { _fieldOfView = std::clamp(degrees, 0.01f, 179.0f); }
+void Camera::SetFieldOfView(float degrees) {
+  if (std::isnan(degrees)) {
+    Debug::LogWarning(fmt::format("[Camera] {}: field of view {} refused; keeping {}",
+                                  GetGameObject()->Name(), degrees, _fieldOfView));
+    return;
+  }
+  _fieldOfView = std::clamp(degrees, 0.01f, 179.0f);
+}
+
+void Camera::SetNearClipPlane(float distance) { SetClipPlanes(distance, _far); }
+
+void Camera::SetFarClipPlane(float distance) { SetClipPlanes(_near, distance); }
+
+void Camera::SetClipPlanes(float nearDistance, float farDistance) {
+  // A near plane at or behind the eye divides by zero or flips the depth; a far plane at or
+  // before it leaves no depth range.
+  if (!(nearDistance > 0.0f) || !std::isfinite(nearDistance) || !std::isfinite(farDistance) ||
+      !(farDistance > nearDistance)) {
+    Debug::LogWarning(fmt::format(
+        "[Camera] {}: clip planes near {} far {} refused (need 0 < near < far, finite); keeping "
+        "near {} far {}",
+        GetGameObject()->Name(), nearDistance, farDistance, _near, _far));
+    return;
+  }
+  _near = nearDistance;
+  _far = farDistance;
+}
+
+void Camera::SetOrthographicSize(float size) {
+  if (!(size > 0.0f) || !std::isfinite(size)) {
+    Debug::LogWarning(fmt::format(
+        "[Camera] {}: orthographic size {} refused (must be finite and above 0); keeping {}",
+        GetGameObject()->Name(), size, _orthographicSize));
+    return;
+  }
+  _orthographicSize = size;
+}
+
+void Camera::SetRect(const engine::Rect& rect) {
+  if (!std::isfinite(rect.x) || !std::isfinite(rect.y) || !std::isfinite(rect.width) ||
+      !std::isfinite(rect.height)) {
+    Debug::LogWarning(fmt::format("[Camera] {}: viewport rect ({}, {}, {}, {}) refused",
+                                  GetGameObject()->Name(), rect.x, rect.y, rect.width,
+                                  rect.height));
+    return;
+  }
+  // The part of the rectangle that lies on the target; empty when none does.
+  const float xMin = Clamp01(rect.x);
+  const float yMin = Clamp01(rect.y);
+  const float xMax = Clamp01(rect.x + rect.width);
+  const float yMax = Clamp01(rect.y + rect.height);
+  _rect = engine::Rect{xMin, yMin, std::max(xMax - xMin, 0.0f), std::max(yMax - yMin, 0.0f)};
+}
 
 Vector2Int Camera::TargetSize() const {
   if (_target) return {_target->Width(), _target->Height()};

@@ -1,14 +1,19 @@
 // Camera math without drawing: projections, point conversions and rays agree with each other
-// and with the drawing matrices; aspect, viewport rectangle and the main camera.
+// and with the drawing matrices; aspect, viewport rectangle, the settings refused as unusable
+// and the main camera.
 #include "common/expect_near.h"
 #include "engine/render/camera.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
 
+#include "common/log_capture.h"
 #include "common/test_world.h"
 
 namespace {
@@ -201,6 +206,101 @@ TEST_F(CameraTest, MainIsTheFirstCreatedEnabledCameraMarkedMain) {
   w->DestroyImmediate(first->GetGameObject());
   EXPECT_EQ(Camera::Main(*w), nullptr);
   (void)unmarked;
+}
+
+TEST_F(CameraTest, RefusesClipPlanesAndSizesThatBreakTheProjection) {
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* name;
+    std::function<void(Camera&)> set;
+  };
+  const Case refused[] = {
+      {"near zero", [](Camera& c) { c.SetNearClipPlane(0.0f); }},
+      {"near negative", [](Camera& c) { c.SetNearClipPlane(-1.0f); }},
+      {"near NaN", [=](Camera& c) { c.SetNearClipPlane(kNaN); }},
+      {"near infinite", [=](Camera& c) { c.SetNearClipPlane(kInf); }},
+      {"near at far", [](Camera& c) { c.SetNearClipPlane(1000.0f); }},
+      {"near beyond far", [](Camera& c) { c.SetNearClipPlane(2000.0f); }},
+      {"far at near", [](Camera& c) { c.SetFarClipPlane(0.3f); }},
+      {"far before near", [](Camera& c) { c.SetFarClipPlane(0.1f); }},
+      {"far infinite", [=](Camera& c) { c.SetFarClipPlane(kInf); }},
+      {"far NaN", [=](Camera& c) { c.SetFarClipPlane(kNaN); }},
+      {"planes swapped", [](Camera& c) { c.SetClipPlanes(50.0f, 10.0f); }},
+      {"planes with zero near", [](Camera& c) { c.SetClipPlanes(0.0f, 10.0f); }},
+      {"orthographic size zero", [](Camera& c) { c.SetOrthographicSize(0.0f); }},
+      {"orthographic size negative", [](Camera& c) { c.SetOrthographicSize(-2.0f); }},
+      {"orthographic size NaN", [=](Camera& c) { c.SetOrthographicSize(kNaN); }},
+      {"orthographic size infinite", [=](Camera& c) { c.SetOrthographicSize(kInf); }},
+      {"field of view NaN", [=](Camera& c) { c.SetFieldOfView(kNaN); }},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.name);
+    Camera* camera = Make();
+    test::LogCapture log;
+    c.set(*camera);
+    EXPECT_EQ(log.Count(engine::LogType::Warning, "[Camera]"), 1);
+    EXPECT_EQ(log.Entries().size(), 1u);
+    EXPECT_EQ(camera->NearClipPlane(), 0.3f);
+    EXPECT_EQ(camera->FarClipPlane(), 1000.0f);
+    EXPECT_EQ(camera->OrthographicSize(), 5.0f);
+    EXPECT_EQ(camera->FieldOfView(), 60.0f);
+    w->DestroyImmediate(camera->GetGameObject());
+  }
+
+  // Valid settings are taken as they are, in any order that keeps near below far.
+  Camera* camera = Make();
+  test::LogCapture log;
+  camera->SetFarClipPlane(5000.0f);
+  camera->SetNearClipPlane(2000.0f);
+  EXPECT_EQ(camera->NearClipPlane(), 2000.0f);
+  EXPECT_EQ(camera->FarClipPlane(), 5000.0f);
+  // Both at once, to a range the one-at-a-time setters could not reach from there.
+  camera->SetClipPlanes(0.01f, 0.02f);
+  EXPECT_EQ(camera->NearClipPlane(), 0.01f);
+  EXPECT_EQ(camera->FarClipPlane(), 0.02f);
+  camera->SetOrthographicSize(0.25f);
+  EXPECT_EQ(camera->OrthographicSize(), 0.25f);
+  EXPECT_EQ(log.Entries().size(), 0u);
+}
+
+TEST_F(CameraTest, ViewportRectIsClampedToTheTarget) {
+  struct Case {
+    const char* name;
+    engine::Rect set;
+    engine::Rect kept;
+  };
+  const Case cases[] = {
+      {"inside", {0.25f, 0.5f, 0.5f, 0.25f}, {0.25f, 0.5f, 0.5f, 0.25f}},
+      {"past the left", {-0.5f, 0.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 0.5f, 1.0f}},
+      {"past the top right", {0.5f, 0.75f, 1.0f, 1.0f}, {0.5f, 0.75f, 0.5f, 0.25f}},
+      {"larger than the target", {-1.0f, -1.0f, 3.0f, 3.0f}, {0.0f, 0.0f, 1.0f, 1.0f}},
+      {"wholly outside", {2.0f, -3.0f, 1.0f, 1.0f}, {1.0f, 0.0f, 0.0f, 0.0f}},
+      {"negative size", {0.5f, 0.5f, -0.25f, -0.25f}, {0.5f, 0.5f, 0.0f, 0.0f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Camera* camera = Make();
+    camera->SetRect(c.set);
+    EXPECT_EQ(camera->Rect(), c.kept);
+    const engine::Rect pixels = camera->PixelRect();
+    EXPECT_FLOAT_EQ(pixels.x, c.kept.x * 540.0f);
+    EXPECT_FLOAT_EQ(pixels.width, c.kept.width * 540.0f);
+    EXPECT_FLOAT_EQ(pixels.height, c.kept.height * 960.0f);
+    const engine::Matrix4x4 projection = camera->ProjectionMatrix();
+    for (int col = 0; col < 4; ++col) {
+      for (int row = 0; row < 4; ++row) EXPECT_TRUE(std::isfinite(projection[col][row]));
+    }
+    w->DestroyImmediate(camera->GetGameObject());
+  }
+
+  // A rectangle with a component that is not a number is refused with a warning.
+  Camera* camera = Make();
+  camera->SetRect({0.0f, 0.0f, 0.5f, 0.5f});
+  test::LogCapture log;
+  camera->SetRect({std::numeric_limits<float>::quiet_NaN(), 0.0f, 1.0f, 1.0f});
+  EXPECT_EQ(log.Count(engine::LogType::Warning, "[Camera]"), 1);
+  EXPECT_EQ(camera->Rect(), (engine::Rect{0.0f, 0.0f, 0.5f, 0.5f}));
 }
 
 TEST_F(CameraTest, RenderWithoutADeviceDrawsNothing) {

@@ -31,13 +31,21 @@ class Camera : public Behaviour {
  public:
   Camera();
 
-  /// Vertical field of view in degrees, limited to [0.01, 179].
+  /// Vertical field of view in degrees, limited to [0.01, 179]; a value that is not a number
+  /// is refused with a warning.
   [[nodiscard]] float FieldOfView() const { return _fieldOfView; }
   void SetFieldOfView(float degrees);
+  /// The distance to the near clip plane: finite, above zero and below the far plane. Other
+  /// values are refused with a warning and the plane stays where it was.
   [[nodiscard]] float NearClipPlane() const { return _near; }
-  void SetNearClipPlane(float distance) { _near = distance; }
+  void SetNearClipPlane(float distance);
+  /// The distance to the far clip plane: finite and beyond the near plane; others are refused
+  /// with a warning.
   [[nodiscard]] float FarClipPlane() const { return _far; }
-  void SetFarClipPlane(float distance) { _far = distance; }
+  void SetFarClipPlane(float distance);
+  /// Sets both planes at once (to move the range past where one plane is now); refused with
+  /// a warning, both kept, unless 0 < near < far and both are finite.
+  void SetClipPlanes(float nearDistance, float farDistance);
 
   /// Width over height of the camera's pixel rectangle, unless set explicitly.
   [[nodiscard]] float Aspect() const;
@@ -47,9 +55,10 @@ class Camera : public Behaviour {
 
   [[nodiscard]] bool Orthographic() const { return _orthographic; }
   void SetOrthographic(bool orthographic) { _orthographic = orthographic; }
-  /// Half the height of the view in world units, when orthographic.
+  /// Half the height of the view in world units, when orthographic. Sizes that are not finite
+  /// and above zero are refused with a warning.
   [[nodiscard]] float OrthographicSize() const { return _orthographicSize; }
-  void SetOrthographicSize(float size) { _orthographicSize = size; }
+  void SetOrthographicSize(float size);
 
   [[nodiscard]] CameraClearFlags ClearFlags() const { return _clearFlags; }
   void SetClearFlags(CameraClearFlags flags) { _clearFlags = flags; }
@@ -67,8 +76,11 @@ class Camera : public Behaviour {
   [[nodiscard]] const std::shared_ptr<RenderTexture>& TargetTexture() const { return _target; }
   void SetTargetTexture(std::shared_ptr<RenderTexture> target) { _target = std::move(target); }
   /// The part of the target drawn to, normalised (0..1 from the bottom left). Full by default.
+  /// Set rectangles are cut to the target: {-0.5, 0, 1, 1} keeps {0, 0, 0.5, 1}, and one
+  /// wholly outside becomes empty (nothing is drawn). A rectangle with a component that is not
+  /// finite is refused with a warning.
   [[nodiscard]] engine::Rect Rect() const { return _rect; }
-  void SetRect(const engine::Rect& rect) { _rect = rect; }
+  void SetRect(const engine::Rect& rect);
   /// The same in pixels of the target.
   [[nodiscard]] engine::Rect PixelRect() const;
   /// The target's size in pixels: the render texture's, or the world's screen.
