@@ -1,7 +1,9 @@
-// RIFF/WAVE chunk walking and sample conversion. Every read is bounds-checked against the
-// buffer, so a hostile or damaged file can only be refused, never read past its end.
+// RIFF/WAVE chunk walking (up to the end of the RIFF chunk) and sample conversion. Every read
+// is bounds-checked against the buffer, so a hostile or damaged file can only be refused,
+// never read past its end.
 #include "wav_parser.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -150,12 +152,21 @@ bool ParseWavLayout(std::span<const unsigned char> bytes, WavLayout& layout, std
     error = "it is not a RIFF/WAVE file";
     return false;
   }
+  // The chunks end where the RIFF chunk does: bytes after it (tags, junk some tools append)
+  // are not part of the sound. A size beyond the file is cut to the file, so a chunk that
+  // runs past the file's end is still found truncated. Streaming writers leave the size 0 (or
+  // at its largest, which the cut covers): 0 means "to the end of the file".
+  const std::size_t riffSize = ReadU32(bytes, 4);
+  const std::size_t end =
+      riffSize == 0 ? bytes.size() : std::min(bytes.size(), std::size_t{8} + riffSize);
   bool haveFormat = false;
   bool haveData = false;
   std::size_t dataSize = 0;
   std::size_t at = 12;
   // Trailing bytes too few to hold a chunk header are padding some writers leave; ignore them.
-  while (bytes.size() - at >= 8) {
+  // A chunk whose header starts inside the RIFF chunk is read whole from the file, even past
+  // a RIFF size that understates it (writers that never count the data chunk).
+  while (at <= end && end - at >= 8) {
     const std::string id = PrintableId(bytes, at);
     const std::size_t size = ReadU32(bytes, at + 4);
     const std::size_t body = at + 8;

@@ -29,9 +29,10 @@ struct WavLayout {
 
 /// Walks the chunks of a WAV file: mono or stereo, integer PCM of 8, 16, 24 or 32 bits or
 /// IEEE float of 32 or 64 bits (plain or WAVE_FORMAT_EXTENSIBLE), any rate. Unknown chunks are
-/// skipped. A file that is truncated, has no format or data chunk, an inconsistent block
-/// size, a data chunk that is not a whole number of frames, or no frames at all is refused:
-/// false, with the reason in `error`.
+/// skipped, and so is whatever follows the RIFF chunk (its size field, cut to the file's
+/// size; 0 reads to the end of the file). A file that is truncated, has no format or data
+/// chunk, an inconsistent block size, a data chunk that is not a whole number of frames, or no
+/// frames at all is refused: false, with the reason in `error`.
 bool ParseWavLayout(std::span<const unsigned char> bytes, WavLayout& layout, std::string& error);
 
 /// The frames of a parsed file as interleaved 16-bit samples (8- and 16-bit files).

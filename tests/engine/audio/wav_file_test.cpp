@@ -1,5 +1,6 @@
 // WAV files: every supported encoding decodes to the samples written, unknown chunks are
-// skipped, the writer round-trips, and damaged files give none with one error naming them.
+// skipped, bytes after the RIFF chunk are ignored, the writer round-trips, and damaged files
+// give none with one error naming them.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -155,6 +156,47 @@ TEST_F(WavFileTest, SkipsUnknownChunksWhereverTheyAre) {
   EXPECT_NEAR(decoded[2], 0.75f, 1e-4f);
 }
 
+/// `riff` with its RIFF size field replaced.
+std::string WithRiffSize(std::string riff, std::uint32_t size) {
+  std::string field;
+  PutU32(field, size);
+  return riff.replace(4, 4, field);
+}
+
+TEST_F(WavFileTest, ReadsChunksOnlyUpToTheEndOfTheRiffChunk) {
+  std::string data;
+  for (const float v : {0.5f, -0.25f, 0.125f, -0.75f}) data += EncodeSample(v, 1, 16);
+  const std::string wav = Riff(Chunk("fmt ", FormatBody(1, 1, 16000, 16)) + Chunk("data", data));
+  // Where the RIFF size ends the chunk at the data chunk's header, the data chunk is still
+  // read whole from the file.
+  const std::string headerOnly = WithRiffSize(wav, 4 + 24 + 8);
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      // What follows the RIFF chunk is not walked, even where it reads as a chunk header.
+      {"junk_header_after", wav + "JUNK\xff\xff\xff\x7f" + "tail"},
+      {"tag_after", wav + std::string("ID3\x04\0\0\0\0\x10\x00", 10) + std::string(6, 'x')},
+      {"text_after", wav + "saved by some editor, build 1234"},
+      // Writers that stream leave the size unset (0) or at its largest; both mean "to the end".
+      {"riff_size_unset", WithRiffSize(wav, 0)},
+      {"riff_size_largest", WithRiffSize(wav, 0xFFFFFFFFu)},
+      {"riff_size_before_data", headerOnly + "JUNK"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::LogCapture log;
+    const auto clip = AudioClip::LoadFromFile(Write(std::string(c.name) + ".wav", c.bytes));
+    ASSERT_NE(clip, nullptr) << (log.Entries().empty() ? "" : log.Entries()[0].condition);
+    EXPECT_EQ(clip->SampleCount(), 4);
+    std::vector<float> decoded(4);
+    ASSERT_EQ(clip->GetData(decoded), 4u);
+    EXPECT_NEAR(decoded[0], 0.5f, 1e-4f);
+    EXPECT_NEAR(decoded[3], -0.75f, 1e-4f);
+  }
+}
+
 TEST_F(WavFileTest, WriterRoundTripsThroughTheReader) {
   const std::vector<float> stereo = test::Sine(1000.0f, 0.9f, 0.05f, 48000, 2);
   const auto file = dir / "nested" / "tone.wav";
@@ -200,6 +242,9 @@ TEST_F(WavFileTest, DamagedFilesGiveNoneAndOneErrorNamingThem) {
   const std::string fmt16 = Chunk("fmt ", FormatBody(1, 1, 44100, 16));
   std::string truncatedData = Riff(fmt16 + Chunk("data", samples16));
   truncatedData.resize(truncatedData.size() - 3);
+  // A RIFF size far beyond the file, and the data chunk cut after 5 of its 8 bytes.
+  const std::string riffPastTheFile =
+      WithRiffSize(Riff(fmt16 + Chunk("data", samples16)), 0x7FFFFFF0u).substr(0, 44 + 5);
   std::string cutHeader = Riff(fmt16);
   cutHeader.resize(20);
   std::string wrongAlign = FormatBody(1, 2, 44100, 16);
@@ -218,7 +263,8 @@ TEST_F(WavFileTest, DamagedFilesGiveNoneAndOneErrorNamingThem) {
       {"riff_not_wave", std::string("RIFF\x10\0\0\0AVI LIST\0\0\0\0", 20), "RIFF/WAVE"},
       {"no_format", Riff(Chunk("data", samples16)), "format chunk"},
       {"no_data", Riff(fmt16), "data chunk"},
-      {"truncated_data", truncatedData, "truncated"},
+      {"truncated_data", truncatedData, "truncated"},  // the RIFF size counts the lost bytes
+      {"riff_size_past_the_file", riffPastTheFile, "truncated"},
       {"truncated_header", cutHeader, "truncated"},
       {"short_format", Riff(Chunk("fmt ", shortFormat) + Chunk("data", samples16)), "format"},
       {"three_channels",
