@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "engine/render/mesh.h"
-#include "engine/render/renderer.h"
+#include "engine/render/effect_renderer.h"
 
 namespace engine {
 
 struct RibbonPoint;
 
-class LineRenderer : public Renderer {
+class LineRenderer : public EffectRenderer {
  public:
   LineRenderer();
   ~LineRenderer() override;
@@ -51,10 +51,6 @@ class LineRenderer : public Renderer {
  protected:
   bool ComputeWorldBounds(engine::Bounds& out) const override;
   const engine::Mesh* PrepareMesh(const Camera& camera) override;
-  [[nodiscard]] Matrix4x4 MeshToWorld() const override { return Matrix4x4{1.0f}; }
-  [[nodiscard]] const std::shared_ptr<engine::Material>& FallbackMaterial() const override {
-    return engine::Material::DefaultEffect();
-  }
 
  private:
   std::vector<Vector3> _positions;

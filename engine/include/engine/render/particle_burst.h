@@ -11,14 +11,14 @@
 
 #include "engine/random.h"
 #include "engine/render/mesh.h"
-#include "engine/render/renderer.h"
+#include "engine/render/effect_renderer.h"
 
 namespace engine {
 
 /// Where particles fly: all directions, or within a cone around the object's up axis.
 enum class ParticleShape { Sphere, Cone };
 
-class ParticleBurst : public Renderer {
+class ParticleBurst : public EffectRenderer {
  public:
   static constexpr int MAX_PARTICLES = 4096;
 
@@ -87,10 +87,6 @@ class ParticleBurst : public Renderer {
   void RendererDisabled() override { Stop(); }
   bool ComputeWorldBounds(engine::Bounds& out) const override;
   const engine::Mesh* PrepareMesh(const Camera& camera) override;
-  [[nodiscard]] Matrix4x4 MeshToWorld() const override { return Matrix4x4{1.0f}; }
-  [[nodiscard]] const std::shared_ptr<engine::Material>& FallbackMaterial() const override {
-    return engine::Material::DefaultEffect();
-  }
 
  private:
   struct Particle {

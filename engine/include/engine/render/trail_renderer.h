@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "engine/render/mesh.h"
-#include "engine/render/renderer.h"
+#include "engine/render/effect_renderer.h"
 
 namespace engine {
 
 struct RibbonPoint;
 
-class TrailRenderer : public Renderer {
+class TrailRenderer : public EffectRenderer {
  public:
   TrailRenderer();
   ~TrailRenderer() override;
@@ -51,10 +51,6 @@ class TrailRenderer : public Renderer {
   void RendererDisabled() override { Clear(); }
   bool ComputeWorldBounds(engine::Bounds& out) const override;
   const engine::Mesh* PrepareMesh(const Camera& camera) override;
-  [[nodiscard]] Matrix4x4 MeshToWorld() const override { return Matrix4x4{1.0f}; }
-  [[nodiscard]] const std::shared_ptr<engine::Material>& FallbackMaterial() const override {
-    return engine::Material::DefaultEffect();
-  }
 
  private:
   struct Point {
