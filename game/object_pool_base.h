@@ -1,0 +1,72 @@
+// The abstract pool of scene objects: one first-in-first-out queue of idle instances per
+// template, the template being the key. Instances are made at Init and on demand and are
+// never destroyed; concrete pools decide how an instance is made, handed out and parked.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/behaviour.h"
+#include "engine/game_object.h"
+#include "engine/ref.h"
+#include "engine/template.h"
+
+class ObjectPoolBase : public engine::Behaviour {
+ public:
+  /// Builds the queues (once) and fills each listed template with `_poolCount` instances. An
+  /// empty entry is skipped with a warning. Calling it again adds `_poolCount` more each.
+  virtual void Init();
+
+  /// An idle instance of `keyPrefab` (a new one when its queue is empty), activated; nullptr
+  /// before Init or for a template this pool does not serve.
+  engine::GameObject* GetObject(const engine::TemplateRef& keyPrefab);
+  /// Parks `pooledObject` and puts it at the back of `keyPrefab`'s queue.
+  void ReturnObject(const engine::TemplateRef& keyPrefab, engine::GameObject* pooledObject);
+
+  void SetPoolCount(int poolCount) { _poolCount = poolCount; }
+  [[nodiscard]] int PoolCount() const { return _poolCount; }
+  void SetKeyPrefabs(std::vector<engine::TemplateRef> keyPrefabs) {
+    _keyPrefabs = std::move(keyPrefabs);
+  }
+  [[nodiscard]] const std::vector<engine::TemplateRef>& KeyPrefabs() const { return _keyPrefabs; }
+
+  /// Idle instances waiting in `keyPrefab`'s queue (0 when it has none).
+  [[nodiscard]] std::size_t IdleCount(const engine::TemplateRef& keyPrefab) const;
+
+ protected:
+  ObjectPoolBase() = default;
+
+  /// Makes one new instance of `keyPrefab` owned by the pool.
+  virtual engine::GameObject* OnCreate(const engine::TemplateRef& keyPrefab) = 0;
+  /// Prepares an instance being handed out.
+  virtual void OnGet(engine::GameObject* pooledGO) = 0;
+  /// Parks an instance being taken back.
+  virtual void OnRelease(engine::GameObject* pooledGO) = 0;
+
+  /// A clone of `keyPrefab` under this pool's object, deactivated (the shared OnCreate).
+  engine::GameObject* CreateInactiveClone(const engine::TemplateRef& keyPrefab);
+  /// Under this pool's object, at the world origin with identity rotation, inactive; hidden
+  /// before or after the move.
+  void Park(engine::GameObject* pooledGO, bool deactivateFirst);
+
+ private:
+  /// A growable ring of handles: steady get/return cycles allocate nothing.
+  class InstanceQueue {
+   public:
+    [[nodiscard]] std::size_t Size() const { return _count; }
+    void PushBack(engine::Ref<engine::GameObject> item);
+    /// The front handle, removed; none when empty.
+    engine::Ref<engine::GameObject> PopFront();
+
+   private:
+    std::vector<engine::Ref<engine::GameObject>> _items;
+    std::size_t _head = 0;
+    std::size_t _count = 0;
+  };
+
+  int _poolCount = 0;
+  std::vector<engine::TemplateRef> _keyPrefabs;
+  std::optional<std::unordered_map<engine::TemplateRef, InstanceQueue>> _pool;
+};
