@@ -1,0 +1,65 @@
+// Click routing from bound buttons and toggles to a view's handlers.
+#include "ui/ui_base.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "common/test_world.h"
+#include "engine/ui/button.h"
+#include "engine/ui/toggle.h"
+
+namespace {
+
+using Corvantis::UIv2::UIBase;
+
+class RecordingView : public UIBase {
+ public:
+  void OnButtonEvent(engine::Button* button) override { buttons.push_back(button); }
+  void OnToggleEvent(engine::Toggle* toggle) override { toggles.push_back(toggle); }
+
+  std::vector<engine::Button*> buttons;
+  std::vector<engine::Toggle*> toggles;
+};
+
+struct UIBaseTest : ::testing::Test {
+  test::TestWorld world;
+  RecordingView* view = world->CreateGameObject("View")->AddComponent<RecordingView>();
+  engine::Button* first = world->CreateGameObject("First")->AddComponent<engine::Button>();
+  engine::Button* second = world->CreateGameObject("Second")->AddComponent<engine::Button>();
+};
+
+TEST_F(UIBaseTest, ClicksReachTheViewWithTheClickedButton) {
+  view->BindButton(first);
+  view->BindButton(second);
+  view->BindButton(nullptr);
+  view->BindButton(first);  // a second binding of the same button is not a second handler
+  second->Press();
+  first->Press();
+  EXPECT_EQ(view->buttons, (std::vector<engine::Button*>{second, first}));
+
+  view->UnbindButton(second);
+  second->Press();
+  EXPECT_EQ(view->buttons.size(), 2u);
+}
+
+TEST_F(UIBaseTest, TogglesReachTheViewWithTheToggle) {
+  auto* toggle = world->CreateGameObject("Toggle")->AddComponent<engine::Toggle>();
+  view->BindToggle(toggle);
+  toggle->SetIsOn(true);
+  toggle->SetIsOn(false);
+  EXPECT_EQ(view->toggles, (std::vector<engine::Toggle*>{toggle, toggle}));
+
+  view->UnbindToggle(toggle);
+  toggle->SetIsOn(true);
+  EXPECT_EQ(view->toggles.size(), 2u);
+}
+
+TEST_F(UIBaseTest, ADestroyedViewIsNeverCalled) {
+  view->BindButton(first);
+  world->DestroyImmediate(view->GetGameObject());
+  first->Press();  // would touch freed memory if the binding outlived the view
+  SUCCEED();
+}
+
+}  // namespace
