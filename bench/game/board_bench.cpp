@@ -1,0 +1,218 @@
+// The cost of the board: resolving swipes on the largest board, and building and releasing a
+// level of the real game scene. Warm swipes and warm rebuilds must not allocate (cells and
+// enemies come from pools, the lists keep their capacity); one that does reports an error,
+// which fails the smoke run.
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/allocation_counter.h"
+#include "engine/game_object.h"
+#include "engine/headless_driver.h"
+#include "engine/log.h"
+#include "engine/template.h"
+#include "engine/world.h"
+#include "game/board.h"
+#include "game/enemy_pool.h"
+#include "game/enemy_unit.h"
+#include "game/game_manager.h"
+#include "game/game_scene.h"
+#include "game/level_info.h"
+#include "game/mining_game_pool.h"
+#include "game/money_game_pool.h"
+#include "game/move_manager.h"
+#include "game/player_unit.h"
+#include "game/prefab_swaper.h"
+
+namespace {
+
+namespace tc = Tessellon::Common;
+
+void ReportAllocations(benchmark::State& state, std::uint64_t before, std::int64_t units,
+                       const char* counter) {
+  const std::uint64_t allocations = engine::AllocationCounter::Count() - before;
+  const double perUnit = static_cast<double>(allocations) / static_cast<double>(units);
+  state.counters[counter] = benchmark::Counter(perUnit);
+  if (!engine::AllocationCounter::IsInstalled()) {
+    state.SkipWithError("the allocation counter is not linked in");
+  } else if (allocations != 0) {
+    const std::string message = fmt::format("warm iterations allocated: {} {}", perUnit, counter);
+    state.SkipWithError(message.c_str());
+  }
+}
+
+std::filesystem::path ScratchDir(const char* name) {
+  const char* tmp = std::getenv("TESSELLON_TEST_TMP");
+  std::filesystem::path dir =
+      (tmp != nullptr && *tmp != '\0') ? std::filesystem::path(tmp)
+                                       : std::filesystem::temp_directory_path();
+  dir /= name;
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+// A 20 × 20 board of bare units: the hero in the middle, ordinary enemies everywhere else, a
+// boss too strong to pass below the hero and a wall to its left.
+struct ResolveScene {
+  engine::World world;
+  engine::HeadlessDriver driver{world};
+  tc::GameManager* manager = nullptr;
+  tc::Board* board = nullptr;
+  tc::PlayerUnit* player = nullptr;
+
+  explicit ResolveScene(tc::GameMode mode) {
+    engine::GameObject* managerObject = world.CreateGameObject("GameManager");
+    managerObject->SetActive(false);  // its scene start routine does not run
+    manager = managerObject->AddComponent<tc::GameManager>();
+    manager->Init_Vars();
+    manager->Mode = mode;
+
+    const auto bare = [](engine::GameObject& root) { root.AddComponent<tc::EnemyUnit>(); };
+    const engine::TemplateRef sabrel = engine::Template::Create("SabrelEnemy", bare);
+    const engine::TemplateRef money = engine::Template::Create("MoneyEnemy", bare);
+    const engine::TemplateRef mining = engine::Template::Create("MiningEnemy", bare);
+    auto* enemyPool = world.CreateGameObject("EnemyPool")->AddComponent<tc::EnemyPool>();
+    enemyPool->SetKeyPrefabs({sabrel});
+    enemyPool->Init();
+    auto* moneyPool = world.CreateGameObject("MoneyGamePool")->AddComponent<tc::MoneyGamePool>();
+    moneyPool->SetKeyPrefabs({money});
+    moneyPool->Init();
+    auto* miningPool =
+        world.CreateGameObject("MiningGamePool")->AddComponent<tc::MiningGamePool>();
+    miningPool->SetKeyPrefabs({mining});
+    miningPool->Init();
+    auto* swaper = world.CreateGameObject("PrefabSwaper")->AddComponent<tc::PrefabSwaper>();
+    swaper->SetSabrelGamePrefabs({sabrel});
+    swaper->SetMoneyGamePrefabs({money});
+    swaper->SetMiningGamePrefabs({mining});
+    swaper->Init();
+
+    player = world.CreateGameObject("Player")->AddComponent<tc::PlayerUnit>();
+    auto* mover = world.CreateGameObject("MoveManager")->AddComponent<tc::MoveManager>();
+    board = world.CreateGameObject("Board")->AddComponent<tc::Board>();
+    board->SetPlayer(player);
+    board->SetMoveManager(mover);
+    player->SetBoard(board);
+
+    tc::LevelInfo level;
+    level.Width = 20;
+    level.Height = 20;
+    level.CellCount = 400;
+    for (int i = 0; i < 400; ++i) {
+      const int row = i / 20;
+      const int col = i % 20;
+      tc::CellInfo info;
+      const engine::Vector2 index{static_cast<float>(row), static_cast<float>(col)};
+      if (row == 10 && col == 10) {
+        info.Init(index, tc::TileKeyType::Player, nullptr);
+      } else if (row == 10 && col == 2) {
+        info.Init(index, tc::TileKeyType::Wall, nullptr);
+      } else {
+        info.Init(index, tc::TileKeyType::Enemy, sabrel);
+        const bool boss = row == 3 && col == 10;
+        info.SetUnitInfo(boss, boss ? 1000 : 1);
+      }
+      level.CellInfos.push_back(info);
+    }
+    board->Init(level, 1);
+    driver.RunFrame();
+  }
+};
+
+constexpr tc::InputEvent SWIPES[] = {tc::InputEvent::Swipe_Left, tc::InputEvent::Swipe_Right,
+                                     tc::InputEvent::Swipe_Up, tc::InputEvent::Swipe_Down};
+
+// One iteration resolves a swipe in each direction from the middle of the board, then
+// unclaims what it claimed so that the next iteration walks the same paths.
+void BM_BoardResolveSwipe(benchmark::State& state) {
+  engine::Debug::SetStderrEnabled(false);
+  ResolveScene scene(static_cast<tc::GameMode>(state.range(0)));
+  tc::Board& board = *scene.board;
+  const auto resolveAll = [&board] {
+    int claimed = 0;
+    for (const tc::InputEvent swipe : SWIPES) {
+      engine::Vector2 dest;
+      int level = 0;
+      benchmark::DoNotOptimize(board.ResolveSwipe(swipe, dest, level));
+      benchmark::DoNotOptimize(dest);
+      for (const auto& enemy : board.EnemyOnPath()) enemy->SetIsCount(false);
+      claimed += static_cast<int>(board.EnemyOnPath().size());
+    }
+    return claimed;
+  };
+  const int claimedPerIteration = resolveAll();  // warm
+  if (claimedPerIteration != 9 + 7 + 9 + 6) state.SkipWithError("unexpected paths");
+
+  const std::uint64_t before = engine::AllocationCounter::Count();
+  for (auto _ : state) benchmark::DoNotOptimize(resolveAll());
+  ReportAllocations(state, before, state.iterations() * 4, "allocs_per_swipe");
+  state.SetItemsProcessed(state.iterations() * 4);
+}
+BENCHMARK(BM_BoardResolveSwipe)
+    ->ArgNames({"mode"})
+    ->Arg(static_cast<int>(tc::GameMode::Money))
+    ->Arg(static_cast<int>(tc::GameMode::Mining))
+    ->Unit(benchmark::kMicrosecond);
+
+// The real game scene; one iteration releases the level and builds it again (both build
+// steps), as the retry button does.
+void BM_BoardRebuild(benchmark::State& state) {
+  engine::Debug::SetStderrEnabled(false);
+  const int stage = static_cast<int>(state.range(0));
+  const std::filesystem::path data = ScratchDir("board_bench");
+  engine::WorldSettings settings;
+  settings.application.persistentDataPath = data;
+#ifdef TESSELLON_GAME_ASSETS
+  settings.assetsPath = TESSELLON_GAME_ASSETS;
+#endif
+  std::optional<tc::LevelInfo> level;
+  {
+    engine::World world(settings);
+    engine::HeadlessDriver driver(world);
+    tc::BuildGameScene(world);
+    driver.RunFrames(3);
+    tc::GameManager* manager = tc::GameManager::Instance();
+    tc::Board* board = manager != nullptr ? manager->GameBoard() : nullptr;
+    std::string error;
+    level = tc::GameManager::LoadSeriesLevel(1, &error);
+    if (board == nullptr || !level) {
+      state.SkipWithError(("the game scene has no board or level: " + error).c_str());
+      return;
+    }
+    // The scene built its own level in the stored stage's mode: release it in that mode.
+    board->Release();
+    driver.RunFrame();
+    manager->Init_TempSetting(stage);
+    board->Init(*level, stage);
+    driver.RunFrames(2);
+    const auto rebuild = [&] {
+      board->Release();
+      driver.RunFrame();
+      board->Init(*level, stage);
+      driver.RunFrames(2);
+    };
+    for (int i = 0; i < 3; ++i) rebuild();  // warm: pools and lists at their size
+
+    const std::uint64_t before = engine::AllocationCounter::Count();
+    for (auto _ : state) rebuild();
+    ReportAllocations(state, before, state.iterations(), "allocs_per_rebuild");
+    state.counters["cells"] = static_cast<double>(level->CellCount);
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(data, ignored);
+}
+BENCHMARK(BM_BoardRebuild)
+    ->ArgNames({"stage"})
+    ->Arg(1)   // mining
+    ->Arg(6)   // money
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
