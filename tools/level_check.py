@@ -194,8 +194,9 @@ def main(argv):
             report.append(f"shortest {len(best.split()) if best else '-'} ({best}), "
                           f"{states} states")
         print("; ".join(report))
-    if "losing" in solutions and not losing:
+    if not losing:
         failed = True
+        print("no losing line is stored")
     return 1 if failed else 0
 
 

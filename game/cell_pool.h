@@ -1,0 +1,47 @@
+// The process-wide pool of board cells: fifty made in advance, more on demand, none ever freed
+// while the process runs.
+#pragma once
+
+#include <cstddef>
+#include <deque>
+
+#include "game/cell.h"
+
+namespace Tessellon::Common {
+
+class CellPool {
+ public:
+  /// Cells made by the advance fill.
+  static constexpr int POOL_COUNT = 50;
+
+  /// The single instance, made (and filled) on first use.
+  static CellPool& Instance();
+
+  /// An empty pool; Init fills it. Tests may make their own; the game uses Instance().
+  CellPool() = default;
+  CellPool(const CellPool&) = delete;
+  CellPool& operator=(const CellPool&) = delete;
+
+  /// Enqueues POOL_COUNT new cells the first time it runs on this pool; later calls do
+  /// nothing.
+  void Init();
+  /// The oldest idle cell, or a new one when none is idle. Never fails. The pool keeps
+  /// ownership: the pointer stays valid for the pool's lifetime.
+  Cell* GetCell();
+  /// Resets the cell (as Cell::Release) and enqueues it. A null cell is ignored.
+  void ReturnCell(Cell* pooledCell);
+
+  /// Cells waiting in the queue.
+  [[nodiscard]] std::size_t IdleCount() const { return _pool.size(); }
+  /// Cells this pool has made in total.
+  [[nodiscard]] std::size_t CreatedCount() const { return _cells.size(); }
+
+ private:
+  Cell* MakeCell();
+
+  bool _isInit = false;
+  std::deque<Cell> _cells;   // owns every cell made; a deque keeps their addresses stable
+  std::deque<Cell*> _pool;   // idle cells, first in first out
+};
+
+}  // namespace Tessellon::Common
