@@ -169,7 +169,10 @@ engine::Routine DirectingManager::CoSetCamPos(Vector3 targetPos, Action callback
   const Vector3 start = camera->GetTransform()->Position();
   while (timer < ZOOM_OUT_TIME) {
     timer += engine::Time::UnscaledDeltaTime();
-    const float t = engine::Clamp01(_zoomOutCurve.Evaluate(timer / ZOOM_OUT_TIME));
+    // The curve is read on [0, 1] only: the last step's timer passes ZOOM_OUT_TIME, and a
+    // curve that repeats or mirrors past its end would throw the camera back for a frame.
+    const float t =
+        engine::Clamp01(_zoomOutCurve.Evaluate(engine::Clamp01(timer / ZOOM_OUT_TIME)));
     if (camera = _mainCamera.Get(); camera != nullptr) {
       camera->GetTransform()->SetPosition(start + (targetPos - start) * t);
     }

@@ -214,6 +214,21 @@ TEST_F(DirectingFixture, ZoomOutMovesBackTenUnitsAlongAClampedCurveAndCallsBackO
   EXPECT_FALSE(director->IsMoving());
 }
 
+TEST_F(DirectingFixture, ZoomReadsItsCurveOnlyOverTheUnitSpan) {
+  // A curve that repeats after 1: read past its end it would drop back towards 0.
+  engine::AnimationCurve curve = engine::AnimationCurve::Linear(0.0f, 0.0f, 1.0f, 1.0f);
+  curve.SetPostWrapMode(engine::WrapMode::Loop);
+  director->SetZoomOutCurve(curve);
+  director->ZoomOutOneUnit(nullptr);
+  float previousZ = CamPos().z;
+  for (int frame = 0; frame < 45; ++frame) {
+    tw.driver->RunFrame();
+    EXPECT_LE(CamPos().z, previousZ) << "frame " << frame;
+    previousZ = CamPos().z;
+  }
+  EXPECT_EQ(CamPos(), Vector3(0.0f, 0.0f, -10.0f));
+}
+
 class Host : public engine::Behaviour {};
 
 engine::Routine AwaitGlide(DirectingManager* director, Vector3 pos, Vector3 rot, int* done) {

@@ -282,6 +282,21 @@ TEST_F(AudioManagerMusic, ListOfMissingClipsEndsAtOnce) {
   EXPECT_EQ(log.Count(LogType::Warning), 2);
 }
 
+TEST_F(AudioManagerMusic, WithoutAMusicSourceALoopingListGivesUp) {
+  AudioManager::Init(4, 16, 8);
+  world->DestroyImmediate(Access::Bgm(Manager())->GetGameObject());
+  test::LogCapture log;
+  EXPECT_EQ(AudioManager::PlayBGM("sound/long").Source(), nullptr);
+
+  // Two tracks, looping, none of which can start: the misses still add up across the
+  // wrap-around, so the call comes back and the routine ends.
+  const AudioPlayInfo info = AudioManager::PlayBGMList({"sound/c00", "sound/c01"});
+  EXPECT_FALSE(info.IsPlaying());
+  EXPECT_TRUE(Access::MusicListRoutine(Manager()).IsNone());
+  EXPECT_FALSE(AudioManager::IsPlayingBGM());
+  EXPECT_EQ(log.Count(LogType::Error), 0);
+}
+
 TEST_F(AudioManagerMute, MutingEffectsMutesEverySourceAndIsRemembered) {
   AudioManager::Init(4, 16, 8);
   EXPECT_FALSE(AudioManager::IsMuteSFX());
