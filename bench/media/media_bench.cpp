@@ -1,9 +1,12 @@
 // The per-frame cost of the media modules on a busy scene: playing audio sources mixed through
-// the loopback device, free rigid bodies stepped by Bullet, and procedural animators. Each
-// reports the CPU time per frame and the heap allocations per steady-state frame (zero).
+// the loopback device, free rigid bodies stepped by Bullet, and procedural animators (always
+// shown, and pooled ones shown again). Each reports the CPU time per frame and the heap
+// allocations per steady-state frame (zero).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -145,6 +148,46 @@ void AddAnimators(engine::World& world, int count) {
   }
 }
 
+// A pool of hidden animated clones handed out in FIFO order, as the game's object pools do:
+// each frame shows the next few (some for the first time since they were built), re-triggers
+// and rebinds them to the same parts, lets them play one frame and hides them again.
+struct AnimatorPool {
+  static constexpr int SHOWN_PER_FRAME = 8;
+
+  std::vector<engine::Ref<engine::GameObject>> idle;
+  std::size_t next = 0;
+
+  AnimatorPool(engine::World& world, int count) {
+    const auto controller = BobbingController();
+    for (int i = 0; i < count; ++i) {
+      engine::GameObject* unit = world.CreateGameObject("pooled");
+      world.CreateGameObject("head", unit->GetTransform());
+      unit->AddComponent<engine::Animator>()->SetController(controller);
+      unit->SetActive(false);
+      idle.emplace_back(unit);
+    }
+  }
+
+  // Shows the next batch, plays one frame, hides it; false when an instance went missing.
+  bool Cycle(engine::HeadlessDriver& driver) {
+    const std::size_t first = next;
+    for (int i = 0; i < SHOWN_PER_FRAME; ++i) {
+      engine::GameObject* unit = idle[(first + static_cast<std::size_t>(i)) % idle.size()].Get();
+      if (unit == nullptr) return false;
+      unit->SetActive(true);
+      auto* animator = unit->GetComponent<engine::Animator>();
+      animator->Rebind();
+      animator->SetTrigger("Attack");
+    }
+    driver.RunFrame();
+    for (int i = 0; i < SHOWN_PER_FRAME; ++i) {
+      idle[(first + static_cast<std::size_t>(i)) % idle.size()]->SetActive(false);
+    }
+    next = (first + SHOWN_PER_FRAME) % idle.size();
+    return true;
+  }
+};
+
 void RunMeasured(benchmark::State& state, engine::HeadlessDriver& driver) {
   driver.RunFrames(180);  // warm: voices, shapes, pair caches and pose buffers at full size
   const std::uint64_t before = engine::AllocationCounter::Count();
@@ -170,6 +213,27 @@ void BM_Animators(benchmark::State& state) {
   RunMeasured(state, scene.driver);
 }
 BENCHMARK(BM_Animators)->ArgNames({"animators"})->Arg(200)->Unit(benchmark::kMicrosecond);
+
+// Not warmed first on purpose: the clones built before the loop are shown for the first time
+// inside it, and that must not allocate either.
+void BM_PooledAnimatorsShownAgain(benchmark::State& state) {
+  Scene scene;
+  AnimatorPool pool(scene.world, static_cast<int>(state.range(0)));
+  scene.driver.RunFrame();  // the world's own first frame, with every clone still hidden
+  const std::uint64_t before = engine::AllocationCounter::Count();
+  for (auto _ : state) {
+    if (!pool.Cycle(scene.driver)) {
+      state.SkipWithError("a pooled clone is gone");
+      return;
+    }
+  }
+  bench::ReportAllocations(state, before, state.iterations());
+  state.SetItemsProcessed(state.iterations() * AnimatorPool::SHOWN_PER_FRAME);
+}
+BENCHMARK(BM_PooledAnimatorsShownAgain)
+    ->ArgNames({"pooled"})
+    ->Arg(64)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

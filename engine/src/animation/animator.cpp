@@ -1,5 +1,6 @@
 // The animator's frame: advance the state, take a transition, pose (and blend) the bound
-// transforms. Nothing here allocates once the bindings are resolved.
+// transforms. The binding storage is sized when the controller is set, so neither the first
+// update (a pooled object shown for the first time) nor a later Rebind allocates.
 #include "engine/animation/animator.h"
 
 #include <cmath>
@@ -31,6 +32,12 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
   _triggers.assign(
       _controller != nullptr ? static_cast<std::size_t>(_controller->TriggerCount()) : 0u, 0);
   if (_controller == nullptr) return;
+  // Controllers are set while an object is built (a template's builder, a pool filling up),
+  // but bindings are resolved on the first update, which for a pooled clone comes when it is
+  // first handed out, mid-game. Taking the room now keeps that first update allocation-free.
+  const auto bindings = static_cast<std::size_t>(_controller->BindingCount());
+  _bound.reserve(bindings);
+  _fadeFrom.reserve(bindings);
   if (_controller->StateCount() == 0) {
     Debug::LogWarningFormat("[Animator] {}: controller \"{}\" has no states; nothing plays",
                             GetGameObject()->Name(), _controller->Name());

@@ -1,6 +1,7 @@
 // The animator in a running world: triggers and exit times move it between states, waiting
 // triggers, freezing when disabled, poses on bound children with their rest pose, crossfades,
-// speeds and clocks, and what it does with unknown names and missing parts.
+// speeds and clocks, pooled objects shown again, and what it does with unknown names and
+// missing parts.
 #include "engine/animation/animator.h"
 
 #include <gtest/gtest.h>
@@ -374,6 +375,37 @@ TEST_F(AnimatorTest, MissingAndDestroyedPartsAreSkipped) {
   EXPECT_FALSE(animator->BoundTransforms()[0].transform);
   EXPECT_TRUE(engine::VectorsEqual(hand->GetTransform()->LocalPosition(), {0.0f, 1.0f, 3.0f}));
   EXPECT_EQ(log.Count(engine::LogType::Error), 0);
+}
+
+TEST_F(AnimatorTest, PooledObjectShownAgainKeepsItsPartsAndRestPose) {
+  // Built and hidden at once, as a pool fills up: nothing is bound until it is first shown.
+  animator->SetController(HeroController());
+  hero->SetActive(false);
+  w.driver->RunFrames(2);
+  EXPECT_TRUE(animator->BoundTransforms().empty());
+
+  hero->SetActive(true);
+  w.driver->RunFrames(2);  // Idle at 0, then 1/8
+  ASSERT_EQ(animator->BoundTransforms().size(), 1u);
+  EXPECT_EQ(animator->BoundTransforms()[0].transform.Get(), arm->GetTransform());
+  EXPECT_TRUE(engine::VectorsEqual(ArmPosition(), REST + Vector3(0.0f, 0.125f, 0.0f)));
+
+  // Hidden mid-pose, the lifted arm must not become the rest pose when it is shown again.
+  hero->SetActive(false);
+  w.driver->RunFrames(3);
+  hero->SetActive(true);
+  w.driver->RunFrame();
+  EXPECT_TRUE(engine::VectorsEqual(ArmPosition(), REST + Vector3(0.0f, 0.25f, 0.0f)));
+  EXPECT_TRUE(engine::VectorsEqual(animator->BoundTransforms()[0].restPosition, REST));
+
+  // Rebinding to the same parts and re-triggering keep that rest pose too.
+  animator->Rebind();
+  animator->SetTrigger("Attack");
+  w.driver->RunFrame();
+  EXPECT_EQ(State(), "Attack");
+  EXPECT_EQ(animator->BoundTransforms()[0].transform.Get(), arm->GetTransform());
+  EXPECT_TRUE(engine::VectorsEqual(animator->BoundTransforms()[0].restPosition, REST));
+  EXPECT_TRUE(engine::VectorsEqual(ArmPosition(), REST));
 }
 
 TEST_F(AnimatorTest, TriggersAndPartsAddedAfterTheControllerWasSetAreUsed) {
