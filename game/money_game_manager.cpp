@@ -21,5 +21,11 @@ engine::TemplateRef MoneyGameManager::GetPurchasedPrefab(int level) const {
   // Stage levels start at 1; the modulo is kept non-negative for anything below.
   const int count = static_cast<int>(_purchasedPrefabs.size());
   const int index = ((level - 1) % count + count) % count;
-  return _purchasedPrefabs[static_cast<std::size_t>(index)];
+  engine::TemplateRef prefab = _purchasedPrefabs[static_cast<std::size_t>(index)];
+  if (prefab == nullptr) {
+    engine::Debug::LogErrorFormat(
+        "[MoneyGameManager - GetPurchasedPrefab] _purchasedPrefabs[{}] is null on {}", index,
+        GetGameObject()->Name());
+  }
+  return prefab;
 }

@@ -17,7 +17,8 @@ class MoneyGameManager : public engine::Behaviour {
 
   /// Registers this object as Instance unless a live one is registered already.
   void Init();
-  /// _purchasedPrefabs[(level − 1) mod count]; none (with an error) when the list is empty.
+  /// _purchasedPrefabs[(level − 1) mod count]; none (with an error) when the list is empty or
+  /// that entry is none.
   [[nodiscard]] engine::TemplateRef GetPurchasedPrefab(int level) const;
 
   void SetPurchasedPrefabs(std::vector<engine::TemplateRef> prefabs) {

@@ -164,10 +164,22 @@ engine::Routine PlayerUnit::CoCoinMoveForPurchase(Action doneCallback) {
   payment->coins.reserve(static_cast<std::size_t>(n));
   const float interval = RELEASE_COIN_FOR_PURCHASE_TIME / static_cast<float>(n);
 
+  // The coins this payment takes off the stack. A hero released meanwhile (its level ended)
+  // has returned them to the pool, which may hand the same objects to the next stack: from
+  // then on the payment leaves the stack and the body alone.
+  const std::vector<engine::Ref<StackedCoin>> paying(_stackedCoins.begin(), _stackedCoins.end());
+  bool stackReleased = false;
+
   for (int i = n - 1; i >= 0; --i) {
+    const auto index = static_cast<std::size_t>(i);
+    if (!stackReleased && i < n - 1) {
+      const StackedCoin* sent = paying[index + 1].Get();
+      stackReleased = index >= _stackedCoins.size() || _stackedCoins[index] != paying[index] ||
+                      (sent != nullptr &&
+                       (sent->GetGameObject()->ActiveSelf() || sent->IsReleased()));
+    }
     // The top coin leaves first and the hero sinks by one coin.
-    if (StackedCoin* stacked = _stackedCoins[static_cast<std::size_t>(i)].Get();
-        stacked != nullptr) {
+    if (StackedCoin* stacked = paying[index].Get(); stacked != nullptr && !stackReleased) {
       stacked->GetGameObject()->SetActive(false);
       if (engine::Transform* body = ModelBody(); body != nullptr) {
         body->SetLocalPosition(

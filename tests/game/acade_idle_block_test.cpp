@@ -70,6 +70,13 @@ TEST_F(AcadeIdleBlockTest, PurchasedObjectsRepeatThroughTheLevels) {
   manager->SetPurchasedPrefabs({});
   EXPECT_EQ(manager->GetPurchasedPrefab(1), nullptr);
   EXPECT_EQ(log.Count(engine::LogType::Error, "[MoneyGameManager - GetPurchasedPrefab]"), 1);
+
+  // A hole in the scene's list is named, not passed on silently.
+  log.Clear();
+  manager->SetPurchasedPrefabs({templates[0], nullptr});
+  block->Init(2, 10);
+  EXPECT_EQ(block->CurPurchase(), nullptr);
+  EXPECT_EQ(log.Count(engine::LogType::Error, "_purchasedPrefabs[1] is null"), 1);
 }
 
 TEST_F(AcadeIdleBlockTest, TheFirstManagerStaysRegisteredUntilItIsGone) {

@@ -308,6 +308,33 @@ TEST(PlayerUnitCoinMoveForPurchase, CoinsFlyTopFirstAndFillThePlate) {
   }
 }
 
+TEST(PlayerUnitCoinMoveForPurchase, AHeroReleasedMidPaymentKeepsItsNextStack) {
+  // The level ends while coins are still leaving: the released coins go back to the pool and
+  // the next level's stack takes the same objects, which the payment must leave alone.
+  PaymentScene scene;
+  scene.SetHeroLevel(4);
+  scene.hero->StackCoin(4);
+  scene.block->Init(1, 10);
+  int done = 0;
+  scene.hero->CoinMoveForPurchase([&done] { ++done; });
+  scene.world.driver->RunFrames(3);
+
+  scene.hero->Release();
+  scene.hero->Init(nullptr);
+  scene.hero->StackCoin(2);
+  const std::vector<engine::Ref<StackedCoin>> next = scene.hero->StackedCoins();
+  ASSERT_EQ(next.size(), 2u);
+  scene.world.driver->RunSeconds(2.0);
+
+  EXPECT_EQ(done, 1);
+  EXPECT_EQ(scene.text->Text(), "10/10");
+  for (const auto& coin : next) {
+    ASSERT_TRUE(coin);
+    EXPECT_TRUE(coin->GetGameObject()->ActiveSelf());
+  }
+  EXPECT_NEAR(scene.body->LocalPosition().y, 2.0f * COIN_HEIGHT, 1e-5f);
+}
+
 TEST(PlayerUnitCoinMoveForPurchase, NothingToPayEndsAtOnce) {
   PaymentScene scene;
   scene.block->Init(1, 10);
