@@ -41,7 +41,19 @@ void AcadeIdleBlock::Init(int level, int maxCoin) {
   }
   const engine::TemplateRef prefab = manager->GetPurchasedPrefab(level);
   if (prefab == nullptr) return;  // the manager has logged why
+  for (auto& [made, clone] : _madePurchases) {
+    if (made != prefab) continue;
+    if (engine::GameObject* existing = clone.Get(); existing != nullptr) {
+      existing->SetActive(true);  // hidden with the purchase parent until AppearPurchase
+      _curPurchase = existing;
+      return;
+    }
+    clone = prefab->InstantiateIn(GetWorld(), purchasedGO->GetTransform());  // was destroyed
+    _curPurchase = clone;
+    return;
+  }
   _curPurchase = prefab->InstantiateIn(GetWorld(), purchasedGO->GetTransform());
+  if (_curPurchase) _madePurchases.emplace_back(prefab, _curPurchase);
 }
 
 void AcadeIdleBlock::ChangeProgress(float progress) {
@@ -58,7 +70,7 @@ void AcadeIdleBlock::AppearPurchase() {
 
 void AcadeIdleBlock::Release() {
   if (engine::GameObject* purchase = _curPurchase.Get(); purchase != nullptr) {
-    GetWorld().Destroy(purchase);
+    purchase->SetActive(false);
   }
   _curPurchase.Reset();
 }

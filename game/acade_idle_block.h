@@ -2,9 +2,13 @@
 // appear effect.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "engine/behaviour.h"
 #include "engine/game_object.h"
 #include "engine/ref.h"
+#include "engine/template.h"
 
 namespace Tessellon::Common {
 
@@ -21,11 +25,13 @@ class AcadeIdleBlock : public engine::Behaviour {
   void ChangeProgress(float progress);
   /// Shows the appear effect, then the purchase parent with the purchased object.
   void AppearPurchase();
-  /// Destroys this level's purchased object, if any.
+  /// Puts this level's purchased object away, if any. The block keeps one clone per purchased
+  /// template, hidden under the purchase parent, and shows it again when a later level buys the
+  /// same thing, so rebuilding a money level makes no new objects once each has been bought.
   void Release();
 
   [[nodiscard]] int MaxCoin() const { return _maxCoin; }
-  /// This level's purchased object, or nullptr.
+  /// This level's purchased object, or nullptr (none after Release).
   [[nodiscard]] engine::GameObject* CurPurchase() const { return _curPurchase.Get(); }
 
   void SetInfo(AcadeIdleInfo* info);
@@ -39,6 +45,8 @@ class AcadeIdleBlock : public engine::Behaviour {
   engine::Ref<engine::GameObject> _purchasedGO;
   engine::Ref<engine::GameObject> _appearEffect;
   engine::Ref<engine::GameObject> _curPurchase;
+  /// The clones made so far, one per purchased template.
+  std::vector<std::pair<engine::TemplateRef, engine::Ref<engine::GameObject>>> _madePurchases;
 };
 
 }  // namespace Tessellon::Common

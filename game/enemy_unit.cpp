@@ -304,7 +304,7 @@ void EnemyUnit::RestoreThrowBody() {
 
 void EnemyUnit::Release_Other() {
   StopRoutine(_co_Slicing);
-  if (_animator) FireUnlessInState("Idle", "Idle");
+  if (_animator) FireUnlessInState("Release", "Idle", "Idle");
   if (ExpPanel* exp = _expPanel.Get(); exp != nullptr) exp->Release();
   ResetCommonState();
   RestoreMovableFragments();
@@ -357,9 +357,13 @@ engine::Routine EnemyUnit::WaitUnscaled(float seconds) {
 
 engine::Camera* EnemyUnit::MainCamera() const { return _mainCamera.Get(); }
 
-void EnemyUnit::TakeOutEffect(const engine::Ref<engine::GameObject>& effect) {
+void EnemyUnit::TakeOutEffect(const char* method, const engine::Ref<engine::GameObject>& effect,
+                              Part part) {
   engine::GameObject* go = effect.Get();
-  if (go == nullptr) return;
+  if (go == nullptr) {
+    Warn(method, part);
+    return;
+  }
   _curEffect = effect;
   _effectOriginLocalPos = go->GetTransform()->LocalPosition();
   go->GetTransform()->SetParent(nullptr, true);  // stays where it is in the world
@@ -370,24 +374,24 @@ void EnemyUnit::HideLevelPanel() {
   if (LevelPanel* panel = GetLevelPanel(); panel != nullptr) panel->GetGameObject()->SetActive(false);
 }
 
-void EnemyUnit::FireUnlessInState(const char* stateName, const char* trigger) {
+void EnemyUnit::FireUnlessInState(const char* method, const char* stateName, const char* trigger) {
   engine::Animator* animator = GetAnimator();
   if (animator == nullptr) {
-    Warn(trigger, Part::Animator);
+    Warn(method, Part::Animator);
     return;
   }
   if (!animator->GetCurrentAnimatorStateInfo(0).IsName(stateName)) animator->SetTrigger(trigger);
 }
 
-void EnemyUnit::ThrowBody(Vector3 impulse) {
+void EnemyUnit::ThrowBody(const char* method, Vector3 impulse) {
   if (engine::Collider* col = _throwCol.Get(); col != nullptr) {
     col->GetGameObject()->SetActive(true);
   } else {
-    Warn("Throw", Part::ThrowCol);
+    Warn(method, Part::ThrowCol);
   }
   engine::Rigidbody* body = _throwRigid.Get();
   if (body == nullptr) {
-    Warn("Throw", Part::ThrowRigid);
+    Warn(method, Part::ThrowRigid);
     return;
   }
   body->SetConstraints(engine::RigidbodyConstraints::None);
@@ -401,6 +405,14 @@ void EnemyUnit::SetMeshMaterial(const std::shared_ptr<engine::Material>& materia
     return;
   }
   mesh->SetSharedMaterial(material);
+}
+
+void EnemyUnit::PutOnThrowMat(const char* method) {
+  if (!_throwMat) {
+    Warn(method, Part::ThrowMat);
+    return;
+  }
+  SetMeshMaterial(_throwMat);
 }
 
 void EnemyUnit::StopRoutine(engine::RoutineHandle& handle) {
@@ -430,6 +442,9 @@ const char* EnemyUnit::PartName(Part part) {
     case Part::MiningEffect: return "_miningEffect";
     case Part::MovableFragment: return "an entry of _movableFragments";
     case Part::Hero: return "hero on its board";
+    case Part::ParticleSlice: return "_particle_Slice";
+    case Part::ParticleThrow: return "_particle_Throw";
+    case Part::ThrowMat: return "_throwMat";
   }
   return "?";
 }

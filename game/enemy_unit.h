@@ -139,6 +139,8 @@ class EnemyUnit : public UnitBase, public ISliceable, public IThrowable, public 
   void CaptureThrowScale();
   void CaptureModelPose();
   void BuildCoinStack();
+  /// Piles the boss's coins from height `y` up, leaving `y` at the top of the pile.
+  void StackCoins(float& y);
 
   void Release_Mining();
   void Release_Money();
@@ -147,11 +149,10 @@ class EnemyUnit : public UnitBase, public ISliceable, public IThrowable, public 
   void RestoreMovableFragments();
   void RestoreThrowBody();
 
-  void TakeOutEffect(const engine::Ref<engine::GameObject>& effect);
   void PutBackEffect();
   void HideLevelPanel();
-  void FireUnlessInState(const char* stateName, const char* trigger);
-  void ThrowBody(engine::Vector3 impulse);
+  void FireUnlessInState(const char* method, const char* stateName, const char* trigger);
+  void ThrowBody(const char* method, engine::Vector3 impulse);
   void SetMeshMaterial(const std::shared_ptr<engine::Material>& material);
   void StopRoutine(engine::RoutineHandle& handle);
   void StoreIfRunning(engine::RoutineHandle& slot, engine::RoutineHandle handle);
@@ -170,9 +171,16 @@ class EnemyUnit : public UnitBase, public ISliceable, public IThrowable, public 
     MiningEffect = 1u << 10,
     MovableFragment = 1u << 11,
     Hero = 1u << 12,
+    ParticleSlice = 1u << 13,
+    ParticleThrow = 1u << 14,
+    ThrowMat = 1u << 15,
   };
   static const char* PartName(Part part);
   void Warn(const char* method, Part part) const;
+  /// Takes a hit effect out of the model (see PutBackEffect); a missing one is reported as `part`.
+  void TakeOutEffect(const char* method, const engine::Ref<engine::GameObject>& effect, Part part);
+  /// Gives the mesh the flying material; without one the mesh keeps what it has.
+  void PutOnThrowMat(const char* method);
 
   /// Waits until `seconds` of unscaled time have been added up, the timer advancing before
   /// each one-frame wait (the starting frame counts as the first step).

@@ -89,7 +89,7 @@ engine::Routine EnemyUnit::Co_Attacked_Mining(Action callback) {
     Warn("Co_Attacked_Mining", Part::Model);
   }
   if (engine::GameObject* ragdoll = _ragdoll.Get(); ragdoll != nullptr) ragdoll->SetActive(true);
-  TakeOutEffect(_particle_Slice);
+  TakeOutEffect("Co_Attacked_Mining", _particle_Slice, Part::ParticleSlice);
   HideLevelPanel();
 
   // One piece per frame, the first in the starting frame.
@@ -159,6 +159,8 @@ engine::Routine EnemyUnit::Co_Attacked_Mining_Boss(Action doneCallback, Action m
     _curEffect = _particle_Slice;
     _effectOriginLocalPos = effect->GetTransform()->LocalPosition();
     effect->SetActive(true);
+  } else {
+    Warn("Co_Attacked_Mining_Boss", Part::ParticleSlice);
   }
 
   // The panel counts the stone down while it cracks; the shatter waits for both.

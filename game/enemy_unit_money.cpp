@@ -22,6 +22,15 @@ namespace Tessellon::Common {
 using engine::Vector3;
 
 void EnemyUnit::BuildCoinStack() {
+  float y = 0.0f;
+  StackCoins(y);
+  // The bag stands on top of its coins (at the stack's foot when it got none).
+  if (engine::GameObject* model = _model.Get(); model != nullptr) {
+    model->GetTransform()->SetLocalPosition(Vector3(0.0f, y, 0.0f));
+  }
+}
+
+void EnemyUnit::StackCoins(float& y) {
   const int count = MoneyGameLevelSetting::RelativeStack(_level);
   if (count <= 0) return;
   MoneyGamePool* pool = MoneyGamePool::Instance();
@@ -39,7 +48,6 @@ void EnemyUnit::BuildCoinStack() {
     return;
   }
   _stackedCoins.reserve(static_cast<std::size_t>(count));
-  float y = 0.0f;
   for (int i = 0; i < count; ++i) {
     engine::GameObject* go = pool->GetObject(_stackedCoin_KeyPrefab);
     if (go == nullptr) break;  // the pool has logged why
@@ -53,10 +61,6 @@ void EnemyUnit::BuildCoinStack() {
     coin->Init(Vector3(0.0f, y, 0.0f), parent);
     _stackedCoins.emplace_back(coin);
     y = coin->NextStackedY();
-  }
-  // The bag stands on top of its coins.
-  if (engine::GameObject* model = _model.Get(); model != nullptr) {
-    model->GetTransform()->SetLocalPosition(Vector3(0.0f, y, 0.0f));
   }
 }
 
@@ -76,7 +80,7 @@ void EnemyUnit::Attacked_Money(Vector3 lookPlayerVec) {
 }
 
 engine::Routine EnemyUnit::CoAttacked_MoneyBoss(Vector3 lookPlayerVec) {
-  TakeOutEffect(_particle_Throw);
+  TakeOutEffect("Attacked_Money", _particle_Throw, Part::ParticleThrow);
   HideLevelPanel();
 
   // The stack bursts bottom first; each coin homes onto the hero a little later than the one
@@ -99,16 +103,16 @@ engine::Routine EnemyUnit::CoAttacked_MoneyBoss(Vector3 lookPlayerVec) {
     }
   }
 
-  FireUnlessInState("ThrowAway", "Die");
+  FireUnlessInState("Attacked_Money", "ThrowAway", "Die");
   // Away from the hero and upwards.
-  ThrowBody(5.0f * engine::Normalized(lookPlayerVec + Vector3(0.0f, 0.5f, 0.0f)));
-  SetMeshMaterial(_throwMat);
+  ThrowBody("Attacked_Money", 5.0f * engine::Normalized(lookPlayerVec + Vector3(0.0f, 0.5f, 0.0f)));
+  PutOnThrowMat("Attacked_Money");
   StoreIfRunning(_co_Throw, StartCoroutine(Co_Disappear_Throw()));
   co_await engine::NextFrame{};
 }
 
 void EnemyUnit::Release_Money() {
-  if (_animator) FireUnlessInState("Idle", "Idle");
+  if (_animator) FireUnlessInState("Release", "Idle", "Idle");
   MoneyGamePool* pool = MoneyGamePool::Instance();
   if (!_stackedCoins.empty() && pool == nullptr) {
     engine::Debug::LogError("[EnemyUnit - Release] no MoneyGamePool registered; the boss's coins are dropped");

@@ -22,7 +22,7 @@ engine::Routine EnemyUnit::Co_Attacked_Slice() {
     Warn("Co_Attacked_Slice", Part::Model);
   }
   if (engine::GameObject* ragdoll = _ragdoll.Get(); ragdoll != nullptr) ragdoll->SetActive(true);
-  TakeOutEffect(_particle_Slice);
+  TakeOutEffect("Co_Attacked_Slice", _particle_Slice, Part::ParticleSlice);
   HideLevelPanel();
 
   co_await WaitUnscaled(FALL_DELAY_AFTER_SLICE);
@@ -55,13 +55,13 @@ engine::Routine EnemyUnit::Co_Attacked_Slice() {
 }
 
 void EnemyUnit::Attack_Throw() {
-  FireUnlessInState("ThrowAway", "Die");
-  TakeOutEffect(_particle_Throw);
+  FireUnlessInState("Attack_Throw", "ThrowAway", "Die");
+  TakeOutEffect("Attack_Throw", _particle_Throw, Part::ParticleThrow);
   HideLevelPanel();
   const Vector3 p = engine::Random::InsideUnitSphere();
   const float f = engine::Random::Range(20.0f, 30.0f);
-  ThrowBody(Vector3(p.x * 0.3f * f, std::abs(p.y) * f, p.z * 0.3f * f));  // mostly upwards
-  SetMeshMaterial(_throwMat);
+  ThrowBody("Attack_Throw", Vector3(p.x * 0.3f * f, std::abs(p.y) * f, p.z * 0.3f * f));  // mostly upwards
+  PutOnThrowMat("Attack_Throw");
   StoreIfRunning(_co_Throw, StartCoroutine(Co_Disappear_Throw()));
 }
 

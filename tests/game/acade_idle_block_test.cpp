@@ -89,7 +89,7 @@ TEST_F(AcadeIdleBlockTest, TheFirstManagerStaysRegisteredUntilItIsGone) {
   EXPECT_EQ(::MoneyGameManager::Instance(), second);
 }
 
-TEST_F(AcadeIdleBlockTest, InitPreparesAHiddenPurchaseThatAppearsAndIsDestroyedOnRelease) {
+TEST_F(AcadeIdleBlockTest, InitPreparesAHiddenPurchaseThatAppearsAndIsPutAwayOnRelease) {
   effect->SetActive(true);
   block->Init(5, 12);
   EXPECT_EQ(block->MaxCoin(), 12);
@@ -107,16 +107,33 @@ TEST_F(AcadeIdleBlockTest, InitPreparesAHiddenPurchaseThatAppearsAndIsDestroyedO
   EXPECT_TRUE(effect->ActiveSelf());
   EXPECT_TRUE(clone->ActiveInHierarchy());
 
-  // A second Init replaces the clone; Release destroys it.
+  // A second Init puts the clone away and shows the next level's; Release puts that away too.
   const engine::Ref<engine::GameObject> first(clone);
   block->Init(6, 12);
   const engine::Ref<engine::GameObject> second(block->CurPurchase());
+  ASSERT_TRUE(second);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(second->SourceTemplate(), templates[2]);
+  EXPECT_FALSE(first->ActiveSelf());
   block->Release();
   EXPECT_EQ(block->CurPurchase(), nullptr);
   world.driver->RunFrame();
-  EXPECT_FALSE(first);
-  EXPECT_FALSE(second);
-  EXPECT_EQ(purchased->GetTransform()->ChildCount(), 0u);
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(second);
+  EXPECT_FALSE(second->ActiveSelf());
+
+  // Buying the same thing again shows the clone made before instead of making another.
+  block->Init(2, 12);
+  EXPECT_EQ(block->CurPurchase(), first.Get());
+  EXPECT_TRUE(first->ActiveSelf());
+  EXPECT_EQ(purchased->GetTransform()->ChildCount(), 2u);
+
+  // A clone destroyed behind the block's back is made again.
+  block->Release();
+  world->DestroyImmediate(first.Get());
+  block->Init(5, 12);
+  ASSERT_NE(block->CurPurchase(), nullptr);
+  EXPECT_EQ(block->CurPurchase()->SourceTemplate(), templates[1]);
   EXPECT_EQ(log.Count(engine::LogType::Error), 0);
 }
 

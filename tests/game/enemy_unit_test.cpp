@@ -505,6 +505,34 @@ TEST_F(EnemyUnitTest, BossBagReleaseReturnsItsCoinsMidFlight) {
   EXPECT_TRUE(hero->StackedCoins().empty()) << "stopped coins never land";
 }
 
+TEST_F(EnemyUnitTest, BossBagModelStandsOnTopOfHoweverManyCoinsItGets) {
+  StartGame(GameMode::Money, 1);
+  const int savedMaxLevel = MoneyGameLevelSetting::MaxUnitLevel;
+  struct Case {
+    int maxUnitLevel;
+    int level;
+    std::size_t coins;
+  };
+  // With a strong level the stack is scaled down; a weak boss may get no coin at all and then
+  // stands at the foot of its (empty) stack, not at its template height.
+  for (const Case& c : {Case{20, 4, 4}, Case{50, 13, 6}, Case{50, 1, 0}}) {
+    MoneyGameLevelSetting::MaxUnitLevel = c.maxUnitLevel;
+    Enemy boss = MakeEnemy("BossBag", Vector3(0.5f, 0.0f, 2.5f));
+    AddThrowParts(boss, 0.3f);
+    boss.unit->SetStackedCoinKeyPrefab(coinTemplate);
+    boss.unit->SetCoinParent(World().CreateGameObject("Coins", boss.unit->GetTransform())->GetTransform());
+    const Vector3 templatePos = boss.model->GetTransform()->LocalPosition();
+    InitEnemy(boss, c.level, true);
+    EXPECT_EQ(boss.unit->StackedCoins().size(), c.coins) << "level " << c.level;
+    const float top = StackedCoin::_bounds.Size().y * static_cast<float>(c.coins);
+    EXPECT_TRUE(engine::VectorsEqual(boss.model->GetTransform()->LocalPosition(), Vector3(0.0f, top, 0.0f)))
+        << "level " << c.level << " of max " << c.maxUnitLevel;
+    boss.unit->Release();
+    EXPECT_TRUE(engine::VectorsEqual(boss.model->GetTransform()->LocalPosition(), templatePos));
+  }
+  MoneyGameLevelSetting::MaxUnitLevel = savedMaxLevel;
+}
+
 // --- Mining mode ----------------------------------------------------------------------------
 
 TEST_F(EnemyUnitTest, StoneFlingsOnePiecePerFrameThenCallsBack) {
@@ -712,5 +740,81 @@ INSTANTIATE_TEST_SUITE_P(Modes, MissingPartsTest,
                          [](const auto& param) {
                            return std::string(Tessellon::Common::GameModeName(param.param));
                          });
+
+// A hit effect, the flying material or the animator missing from a template is named once, with
+// the method that needed it; the death goes on and the mesh keeps the material it has.
+struct MissingEffectCase {
+  const char* name;
+  GameMode mode;
+  AttackType attack;
+  bool isBoss;
+  const char* field;
+  const char* method;
+};
+
+class MissingEffectTest : public EnemyUnitTest, public ::testing::WithParamInterface<MissingEffectCase> {};
+
+TEST_P(MissingEffectTest, IsNamedOnceAndTheDeathGoesOn) {
+  const MissingEffectCase& c = GetParam();
+  StartGame(c.mode, 1, c.attack);
+  Enemy e = MakeEnemy("Enemy", Vector3(0.5f, 0.0f, 2.5f), 1);
+  AddLevelPanel(e);
+  AddThrowParts(e, 0.3f);
+  if (c.mode == GameMode::Mining) AddMiningParts(e, 1, false);
+  if (c.mode == GameMode::Money) {
+    e.unit->SetStackedCoinKeyPrefab(coinTemplate);
+    e.unit->SetCoinParent(World().CreateGameObject("Coins", e.unit->GetTransform())->GetTransform());
+  }
+  const std::string field = c.field;
+  if (field == "_particle_Slice") e.unit->SetParticleSlice(nullptr);
+  if (field == "_particle_Throw") e.unit->SetParticleThrow(nullptr);
+  if (field == "_throwMat") e.unit->SetThrowMat(nullptr);
+  const std::shared_ptr<engine::Material> original = e.mesh->SharedMaterial();
+
+  for (int round = 0; round < 2; ++round) {
+    InitEnemy(e, 1, c.isBoss);
+    e.unit->ShowDeath(Vector3(0.0f, 0.0f, 1.0f), nullptr, nullptr);
+    if (field == "_throwMat") {
+      EXPECT_EQ(e.mesh->SharedMaterial(), original);
+    }
+    Run(60);
+    EXPECT_EQ(hero->Level(), 2 + round) << "the hero still gains the enemy's level";
+    e.unit->Release();
+  }
+  EXPECT_EQ(log.Count(engine::LogType::Warning, "has no " + field), 1);
+  EXPECT_EQ(log.Count(engine::LogType::Warning,
+                      std::string("[EnemyUnit - ") + c.method + "] Enemy has no " + field),
+            1);
+  std::string errors;
+  for (const auto& entry : log.Entries()) {
+    if (entry.type == engine::LogType::Error && entry.condition.starts_with("[EnemyUnit")) {
+      errors += entry.condition + "\n";
+    }
+  }
+  EXPECT_TRUE(errors.empty()) << errors;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parts, MissingEffectTest,
+    ::testing::Values(
+        MissingEffectCase{"SliceHit", GameMode::Sabrel, AttackType::Slice, false, "_particle_Slice",
+                          "Co_Attacked_Slice"},
+        MissingEffectCase{"ThrowHit", GameMode::Weapon, AttackType::Throw, false, "_particle_Throw",
+                          "Attack_Throw"},
+        MissingEffectCase{"ThrowMaterial", GameMode::Weapon, AttackType::Throw, false, "_throwMat",
+                          "Attack_Throw"},
+        MissingEffectCase{"ThrowAnimator", GameMode::Weapon, AttackType::Throw, false, "_animator",
+                          "Attack_Throw"},
+        MissingEffectCase{"BossBagHit", GameMode::Money, AttackType::None, true, "_particle_Throw",
+                          "Attacked_Money"},
+        MissingEffectCase{"BossBagMaterial", GameMode::Money, AttackType::None, true, "_throwMat",
+                          "Attacked_Money"},
+        MissingEffectCase{"BossBagAnimator", GameMode::Money, AttackType::None, true, "_animator",
+                          "Attacked_Money"},
+        MissingEffectCase{"StoneHit", GameMode::Mining, AttackType::None, false, "_particle_Slice",
+                          "Co_Attacked_Mining"},
+        MissingEffectCase{"BossStoneHit", GameMode::Mining, AttackType::None, true, "_particle_Slice",
+                          "Co_Attacked_Mining_Boss"}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
