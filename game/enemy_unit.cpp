@@ -464,6 +464,10 @@ void EnemyUnit::Warn(const char* method, Part part) const {
 
 void EnemyUnit::SetMovableFragments(std::vector<engine::Ref<engine::Rigidbody>> fragments) {
   _movableFragments = std::move(fragments);
+  // Room for the rest poses now, while the template is built, so the first Init of a pooled
+  // clone allocates nothing.
+  _fragmentPos.reserve(_movableFragments.size());
+  _fragmentRot.reserve(_movableFragments.size());
 }
 void EnemyUnit::SetFixedFragments(std::vector<engine::Ref<engine::Rigidbody>> fragments) {
   _fixedFragments = std::move(fragments);
