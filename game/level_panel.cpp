@@ -22,6 +22,7 @@ enum MissingBit : unsigned {
   MISSING_CANVAS = 1u << 2,
   MISSING_ANIMATOR = 1u << 3,
   MISSING_MASK = 1u << 4,
+  BAD_FORMAT = 1u << 5,
 };
 
 constexpr const char* BOING = "Boing";
@@ -56,7 +57,18 @@ void LevelPanel::SetLevelText(std::string_view format, int value) {
   engine::Label* label = TMP_Level.Get();
   if (!HasRef(label != nullptr, MISSING_LABEL, "SetLevelText", "TMP_Level")) return;
   _textBuffer.clear();
-  fmt::format_to(std::back_inserter(_textBuffer), fmt::runtime(format), value);
+  try {
+    fmt::format_to(std::back_inserter(_textBuffer), fmt::runtime(format), value);
+  } catch (const fmt::format_error& error) {
+    // A malformed format must not escape a level-up; the text keeps what it showed.
+    if ((_reported & BAD_FORMAT) == 0) {
+      _reported |= BAD_FORMAT;
+      engine::Debug::LogError(
+          fmt::format("[LevelPanel - SetLevelText] bad format '{}' on '{}': {}", format,
+                      GetGameObject()->Name(), error.what()));
+    }
+    return;
+  }
   label->SetText(std::string_view(_textBuffer.data(), _textBuffer.size()));
 }
 

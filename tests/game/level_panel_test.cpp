@@ -227,6 +227,22 @@ TEST_F(LevelPanelTest, HiddenPanelShowsEndStateAndStillCallsBack) {
   EXPECT_EQ(callbacks, 1);
 }
 
+// A malformed format must not throw out of a level-up (in the call or in the routine): it is
+// reported once, the text stays, and the count-up still ends.
+TEST_F(LevelPanelTest, MalformedFormatIsReportedOnceAndLeavesTheText) {
+  panel->RefreshLevelText("n=3");
+  log.Clear();
+  EXPECT_NO_THROW(panel->LevelUpLerp("n={1}", 3, 4));
+  EXPECT_NO_THROW(panel->LevelUpLerp("n={", 3, 8));
+  world.driver->RunFrames(30);
+  EXPECT_EQ(label->Text(), "n=3");
+  EXPECT_FALSE(panel->IsCountingUp());
+  EXPECT_EQ(log.Count(engine::LogType::Error, "[LevelPanel - SetLevelText]"), 1);
+  EXPECT_EQ(log.Count(engine::LogType::Exception, ""), 0);
+  panel->LevelUpLerp("n={0}", 8, 9);
+  EXPECT_EQ(label->Text(), "n=9");
+}
+
 TEST_F(LevelPanelTest, MissingPartsAreReportedOnceWithoutCrashing) {
   engine::GameObject* bare = world->CreateGameObject("BarePanel");
   auto* empty = bare->AddComponent<LevelPanel>();
