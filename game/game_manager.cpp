@@ -1,6 +1,8 @@
 // The game scene's driver: scene start, stage rule, level set-up and the level transitions.
 #include "game/game_manager.h"
 
+#include <cstdint>
+
 #include <fmt/format.h>
 
 #include "core/audio/audio_manager.h"
@@ -93,7 +95,8 @@ void GameManager::Init_Vars() {
 // ---- Stage rule and level set-up -----------------------------------------------------------
 
 GameMode GameManager::ModeForStage(int stage) {
-  const int block = (stage - 1) / 5;  // truncates toward zero: stage 0 is block 0
+  // Truncates toward zero: stage 0 is block 0. Wide enough for any stored stage.
+  const std::int64_t block = (static_cast<std::int64_t>(stage) - 1) / 5;
   return block % 2 == 0 ? GameMode::Mining : GameMode::Money;
 }
 

@@ -3,6 +3,7 @@
 // fallback, and failures that must not crash.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,7 +40,10 @@ TEST(GameManagerModeRule, BlocksOfFiveStagesAlternateMiningAndMoney) {
   } cases[] = {{1, GameMode::Mining},  {5, GameMode::Mining}, {6, GameMode::Money},
                {10, GameMode::Money},  {11, GameMode::Mining}, {15, GameMode::Mining},
                {16, GameMode::Money},  {0, GameMode::Mining}, {-3, GameMode::Mining},
-               {-4, GameMode::Money}};
+               {-4, GameMode::Money},
+               // Whatever a damaged preference file holds still yields a mode.
+               {std::numeric_limits<int>::min(), GameMode::Money},
+               {std::numeric_limits<int>::max(), GameMode::Money}};
   for (const auto& c : cases) {
     EXPECT_EQ(GameManager::ModeForStage(c.stage), c.mode) << "stage " << c.stage;
   }

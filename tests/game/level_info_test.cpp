@@ -113,6 +113,28 @@ TEST(CellPool, FiftyFirstCellIsMadeOnDemandAndJoinsThePoolOnReturn) {
   EXPECT_EQ(pool.GetCell(), taken[1]);
 }
 
+TEST(CellPool, KeepsFirstInFirstOutWhenTheQueueWrapsAndGrows) {
+  CellPool pool;
+  pool.Init();
+  std::vector<Cell*> c;
+  for (int i = 0; i < 51; ++i) c.push_back(pool.GetCell());  // c[50] made on demand
+  for (int i = 0; i < 50; ++i) pool.ReturnCell(c[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(pool.GetCell(), c[static_cast<std::size_t>(i)]);
+  // The queue is full again once these come back; the extra cell then makes it grow.
+  for (int i = 0; i < 20; ++i) pool.ReturnCell(c[static_cast<std::size_t>(i)]);
+  pool.ReturnCell(c[50]);
+  EXPECT_EQ(pool.IdleCount(), 51u);
+
+  std::vector<Cell*> expected(c.begin() + 20, c.begin() + 50);
+  expected.insert(expected.end(), c.begin(), c.begin() + 20);
+  expected.push_back(c[50]);
+  std::vector<Cell*> order;
+  for (int i = 0; i < 51; ++i) order.push_back(pool.GetCell());
+  EXPECT_EQ(order, expected) << "oldest returned first, across the wrap and the growth";
+  EXPECT_EQ(pool.IdleCount(), 0u);
+  EXPECT_EQ(pool.CreatedCount(), 51u) << "no cell was made while idle ones waited";
+}
+
 TEST(CellPool, TheProcessWideInstanceIsFilledOnFirstUse) {
   CellPool& pool = CellPool::Instance();
   EXPECT_EQ(&pool, &CellPool::Instance());
