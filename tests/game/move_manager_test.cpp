@@ -1,8 +1,11 @@
 // The mover: turn, run and the mining stops, in the order the board relies on.
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/animation/animator.h"
+#include "engine/animation/animator_controller.h"
 #include "engine/clock.h"
 #include "game/board_fixture.h"
 #include "game/mining_energy.h"
@@ -153,6 +156,66 @@ TEST(MoveManager, MiningMoveDrillsEachStoneInPathOrder) {
   for (std::size_t s = 0; s < 3; ++s) {
     ASSERT_GT(unlockTime[s], 0.0f) << s;
     EXPECT_GE(unlockTime[s], doneTime + tc::EnemyUnit::MINING_ENERGY_MOVE_DELAY - 1e-4f) << s;
+  }
+}
+
+TEST(MoveManager, DrillKeepsWorkingOnlyThroughABossStonesBreak) {
+  test::BoardScene scene(GameMode::Mining);
+  // An ordinary stone right in front of the hero, a boss stone far down the row.
+  scene.Build({"P e1 . . . . . b2 ."});
+  tc::Board& board = *scene.board;
+  tc::BoardTestAccess::SetLastEvent(board, tc::InputEvent::Swipe_Right);
+
+  // Triggers without transitions stay set: they show the drill's last requested state.
+  auto controller = std::make_shared<engine::AnimatorController>("Drill");
+  controller->AddState("Rest", 1.0f, true);
+  controller->AddTrigger("Idle");
+  controller->AddTrigger("Attack");
+  auto* drill = scene.tw.world->CreateGameObject("Drill", scene.player->GetTransform())
+                    ->AddComponent<engine::Animator>();
+  drill->SetController(controller);
+  scene.player->SetDrillAnimator(drill);
+
+  tc::EnemyUnit* stones[] = {scene.EnemyAt(0, 1), scene.EnemyAt(0, 7)};
+  for (tc::EnemyUnit* stone : stones) {
+    ASSERT_NE(stone, nullptr);
+    scene.mover->MoveInfo.Enemys.emplace_back(stone);
+    scene.mover->MoveInfo.StopPos.push_back(board.CalculateMiningPos(stone));
+  }
+
+  struct Sample {
+    float time;
+    Vector3 pos;
+    bool working;
+    bool resting;
+  };
+  std::vector<Sample> samples;
+  int done = 0;
+  scene.mover->MovePlayer_Mining(tc::Board::BoardToWorldPos(0, 8), nullptr, [&done] { ++done; });
+  for (int i = 0; i < 300 && done == 0; ++i) {
+    scene.tw.driver->RunFrame();
+    samples.push_back({engine::Time::UnscaledTime(), scene.player->GetTransform()->Position(),
+                       drill->IsTriggerSet("Attack"), drill->IsTriggerSet("Idle")});
+  }
+  ASSERT_EQ(done, 1);
+
+  // Well after the drilling pause (and before a boss's break ends): resting after the
+  // ordinary stone, still working on the boss.
+  const bool bossAt[] = {false, true};
+  for (std::size_t s = 0; s < 2; ++s) {
+    SCOPED_TRACE(s);
+    const Vector3 stop = scene.mover->MoveInfo.StopPos[s];
+    std::size_t arrived = 0;
+    while (arrived < samples.size() && !engine::VectorsEqual(samples[arrived].pos, stop)) ++arrived;
+    ASSERT_LT(arrived, samples.size());
+    std::size_t later = arrived;
+    while (later < samples.size() &&
+           samples[later].time < samples[arrived].time + 2.5f * tc::MoveManager::MINING_DELAY_TIME) {
+      ++later;
+    }
+    ASSERT_LT(later, samples.size());
+    EXPECT_EQ(samples[later].working, bossAt[s]);
+    EXPECT_EQ(samples[later].resting, !bossAt[s]);
   }
 }
 

@@ -176,7 +176,7 @@ TEST_F(WallsFixture, MoneyModePricesAndPlacesThePurchaseBlockBeyondTheTopRow) {
   }
 }
 
-TEST_F(WallsFixture, OutsideTheMoneyModeTheBlockIsHiddenButStillReleased) {
+TEST_F(WallsFixture, OutsideTheMoneyModeTheBlockIsHiddenAndItsPurchaseHidden) {
   // A purchase left from a money level.
   block->Init(1, 5);
   const Ref<GameObject> purchase = block->CurPurchase();
@@ -189,8 +189,11 @@ TEST_F(WallsFixture, OutsideTheMoneyModeTheBlockIsHiddenButStillReleased) {
     EXPECT_EQ(block->MaxCoin(), 5);  // not priced again
   }
   walls->Release();
-  tw.driver->RunFrame();  // the purchase goes at the end of the frame
-  EXPECT_FALSE(purchase);
+  tw.driver->RunFrame();
+  // The block keeps its purchased object for the next money level, hidden.
+  ASSERT_TRUE(purchase);
+  EXPECT_FALSE(purchase->ActiveSelf());
+  EXPECT_EQ(block->CurPurchase(), nullptr);
 }
 
 TEST(Walls, PriceCountsOnlyEnemyCells) {
