@@ -1,0 +1,351 @@
+// Builds the game scene: makes the templates, lays out every scene object and wires each
+// reference the game's behaviours expect to be set in the scene.
+#include "game/game_scene.h"
+
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/game_object.h"
+#include "engine/log.h"
+#include "engine/render/camera.h"
+#include "engine/render/light.h"
+#include "engine/render/line_renderer.h"
+#include "engine/render/render_system.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/canvas_scaler.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/image.h"
+#include "engine/ui/label.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/world.h"
+#include "game/acade_idle_block.h"
+#include "game/board.h"
+#include "game/directing_manager.h"
+#include "game/enemy_pool.h"
+#include "game/fade_ui.h"
+#include "game/game_manager.h"
+#include "game/game_settings.h"
+#include "game/input_controller.h"
+#include "game/main_ui.h"
+#include "game/mining_game_pool.h"
+#include "game/money_game_manager.h"
+#include "game/money_game_pool.h"
+#include "game/move_manager.h"
+#include "game/path_drawer.h"
+#include "game/player_unit.h"
+#include "game/prefab_swaper.h"
+#include "game/templates/coin_template.h"
+#include "game/templates/enemy_templates.h"
+#include "game/templates/hero_template.h"
+#include "game/templates/model_kit.h"
+#include "game/templates/purchase_templates.h"
+#include "game/templates/wall_templates.h"
+#include "game/wall_pool.h"
+#include "game/walls.h"
+
+namespace Tessellon::Common {
+namespace {
+
+using engine::GameObject;
+using engine::Ref;
+using engine::TemplateRef;
+using engine::Transform;
+using engine::Vector2;
+using engine::Vector3;
+
+// Every template the scene uses.
+struct Templates {
+  TemplateRef coin;
+  EnemyTemplates::Set enemies;
+  TemplateRef hero;
+  TemplateRef wall;
+  TemplateRef block;
+  std::vector<TemplateRef> purchased;
+};
+
+Templates MakeTemplates(const GameSettings& settings) {
+  Templates t;
+  t.coin = CoinTemplate::Create(settings);
+  t.enemies = EnemyTemplates::Create(settings, t.coin);
+  t.hero = HeroTemplate::Create(settings);
+  t.wall = WallTemplates::CreateWall(settings);
+  t.block = PurchaseTemplates::CreateBlock(settings);
+  t.purchased = PurchaseTemplates::CreatePurchased(settings);
+  return t;
+}
+
+template <std::size_t N>
+std::vector<TemplateRef> List(const std::array<TemplateRef, N>& templates) {
+  return {templates.begin(), templates.end()};
+}
+
+// A screen-space canvas scaled from the settings' reference resolution.
+GameObject* ScreenCanvas(engine::World& world, const char* name, int sortingOrder,
+                         const GameSettings::HudSettings& hud) {
+  GameObject* object = world.CreateGameObject(name);
+  auto* canvas = object->AddComponent<engine::Canvas>();
+  canvas->SetSortingOrder(sortingOrder);
+  auto* scaler = object->AddComponent<engine::CanvasScaler>();
+  scaler->SetScaleMode(engine::CanvasScaleMode::ScaleWithScreenSize);
+  scaler->SetReferenceResolution(hud.referenceResolution);
+  scaler->SetMatchWidthOrHeight(hud.matchWidthOrHeight);
+  return object;
+}
+
+// A result panel: coloured card, title and one button.
+struct ResultPanel {
+  GameObject* panel = nullptr;
+  engine::Label* title = nullptr;
+  engine::Button* button = nullptr;
+};
+
+ResultPanel BuildResultPanel(Transform* hud, const char* name, engine::Color color,
+                             const std::string& title, const std::string& buttonText,
+                             const GameSettings::HudSettings& look) {
+  ResultPanel result;
+  engine::RectTransform* card =
+      ModelKit::Rect(hud, name, Vector2(0.5f, 0.5f), Vector2(0.0f, -look.panelDrop), look.panelSize);
+  ModelKit::AddImage(*card, color, true);
+  result.panel = card->GetGameObject();
+  result.title = ModelKit::AddLabel(*ModelKit::Rect(card->GetTransform(), "Title", Vector2(0.5f, 1.0f),
+                                                    Vector2(0.0f, -look.panelSize.y * 0.27f),
+                                                    Vector2(look.panelSize.x, look.resultFontSize * 1.5f)),
+                                    title, look.resultFontSize, look.textColor);
+  engine::RectTransform* buttonRect =
+      ModelKit::Rect(card->GetTransform(), "Button", Vector2(0.5f, 0.0f),
+                     Vector2(0.0f, look.panelSize.y * 0.28f), look.buttonSize);
+  engine::Image* face = ModelKit::AddImage(*buttonRect, look.buttonColor, true);
+  result.button = buttonRect->GetGameObject()->AddComponent<engine::Button>();
+  result.button->SetTargetGraphic(face);
+  ModelKit::AddLabel(*ModelKit::FillRect(buttonRect->GetTransform(), "Text"), buttonText,
+                     look.buttonFontSize, look.buttonTextColor);
+  result.panel->SetActive(false);
+  return result;
+}
+
+struct Hud {
+  MainUI* mainUI = nullptr;
+  GameObject* hint = nullptr;
+};
+
+Hud BuildHud(engine::World& world, const GameSettings& settings) {
+  const GameSettings::HudSettings& look = settings.hud;
+  GameObject* root = ScreenCanvas(world, "MainUI", 0, look);
+  Transform* hud = root->GetTransform();
+
+  engine::RectTransform* banner = ModelKit::Rect(hud, "Banner", Vector2(0.5f, 1.0f),
+                                                 Vector2(0.0f, -(look.stageTop + look.remainTop) * 0.5f),
+                                                 Vector2(look.referenceResolution.x, look.remainTop));
+  ModelKit::AddImage(*banner, look.shadowColor, false);
+  engine::Label* stage = ModelKit::AddLabel(
+      *ModelKit::Rect(hud, "Stage", Vector2(0.5f, 1.0f), Vector2(0.0f, -look.stageTop),
+                      Vector2(look.referenceResolution.x, look.stageFontSize * 1.4f)),
+      "", look.stageFontSize, look.textColor);
+  engine::Label* remain = ModelKit::AddLabel(
+      *ModelKit::Rect(hud, "Remain", Vector2(0.5f, 1.0f), Vector2(0.0f, -look.remainTop),
+                      Vector2(look.referenceResolution.x, look.remainFontSize * 1.4f)),
+      "", look.remainFontSize, look.textColor);
+
+  const ResultPanel clear = BuildResultPanel(hud, "ClearPanel", look.clearPanelColor, look.clearText,
+                                             look.nextLevelText, look);
+  const ResultPanel fail = BuildResultPanel(hud, "FailPanel", look.failPanelColor, look.failText,
+                                            look.retryText, look);
+
+  Hud built;
+  built.hint = ModelKit::Rect(hud, "Plane", Vector2(0.5f, 0.0f), Vector2(0.0f, look.hintBottom),
+                              Vector2(look.referenceResolution.x, look.hintFontSize * 1.5f))
+                   ->GetGameObject();
+  ModelKit::AddLabel(*built.hint->GetComponent<engine::RectTransform>(), look.hintText,
+                     look.hintFontSize, look.textColor);
+
+  built.mainUI = root->AddComponent<MainUI>();
+  built.mainUI->SetBTN_NextLevel(clear.button);
+  built.mainUI->SetBTN_Retry(fail.button);
+  built.mainUI->SetGO_ClearPanel(clear.panel);
+  built.mainUI->SetGO_FailPanel(fail.panel);
+  built.mainUI->SetTMP_Stage(stage);
+  built.mainUI->SetTMP_Remain(remain);
+  built.mainUI->SetTMP_Result(clear.title);
+  built.mainUI->BindButton(clear.button);
+  built.mainUI->BindButton(fail.button);
+  return built;
+}
+
+FadeUI* BuildFade(engine::World& world, const GameSettings& settings) {
+  GameObject* root = ScreenCanvas(world, "FadeUI", 100, settings.hud);
+  engine::Image* warning =
+      ModelKit::AddImage(*ModelKit::FillRect(root->GetTransform(), "Warning"), settings.hud.warningColor, false);
+  engine::Image* fade =
+      ModelKit::AddImage(*ModelKit::FillRect(root->GetTransform(), "Fade"), settings.hud.fadeColor, false);
+  auto* view = root->AddComponent<FadeUI>();
+  view->SetIMG_Warning(warning);
+  view->SetIMG_Fade(fade);
+  return view;
+}
+
+engine::Camera* BuildCamera(Transform* director, const GameSettings::CameraSettings& look) {
+  GameObject* object = ModelKit::Group(director, "Main Camera", look.startPosition, look.startRotation);
+  auto* camera = object->AddComponent<engine::Camera>();
+  camera->SetIsMain(true);
+  camera->SetFieldOfView(look.fieldOfView);
+  camera->SetClipPlanes(look.nearClip, look.farClip);
+  camera->SetBackgroundColor(look.background);
+  return camera;
+}
+
+void BuildLight(engine::World& world, const GameSettings::LightSettings& look) {
+  engine::RenderSystem::Of(world).SetAmbientLight(look.ambient);
+  GameObject* sun = world.CreateGameObject("Directional Light");
+  sun->GetTransform()->SetRotation(engine::Euler(look.rotation));
+  auto* light = sun->AddComponent<engine::Light>();
+  light->SetColor(look.color);
+  light->SetIntensity(look.intensity);
+}
+
+template <class Pool>
+Pool* AddPool(Transform* parent, const char* name, int count, std::vector<TemplateRef> keys) {
+  auto* pool = ModelKit::Group(parent, name)->AddComponent<Pool>();
+  pool->SetPoolCount(count);
+  pool->SetKeyPrefabs(std::move(keys));
+  return pool;
+}
+
+}  // namespace
+
+void RegisterGameScene(engine::World& world) {
+  world.GetScenes().RegisterScene(GAME_SCENE_BUILD_INDEX, GAME_SCENE_NAME, &BuildGameScene);
+}
+
+void BuildGameScene(engine::World& world) {
+  const GameSettings settings = GameSettings::Load(world.GetResources());
+  const Templates templates = MakeTemplates(settings);
+  world.GetResources().RegisterTemplate(templates.enemies.enemy);
+  world.GetResources().RegisterTemplate(templates.enemies.boss);
+
+  BuildLight(world, settings.light);
+  world.CreateGameObject("EventSystem")->AddComponent<engine::EventSystem>();
+
+  // The game manager and the services it initialises at start.
+  GameObject* managerObject = world.CreateGameObject("GameManager");
+  Transform* managers = managerObject->GetTransform();
+  const GameSettings::PoolSettings& pools = settings.pools;
+  auto* enemyPool = AddPool<EnemyPool>(managers, "EnemyPool", pools.enemyPoolCount,
+                                       List(templates.enemies.Sword()));
+  auto* wallPool = AddPool<WallPool>(managers, "WallPool", pools.wallPoolCount, {templates.wall});
+  std::vector<TemplateRef> moneyKeys = List(templates.enemies.Money());
+  for (int i = 0; i < pools.coinPoolBatches; ++i) moneyKeys.push_back(templates.coin);
+  auto* moneyPool = AddPool<MoneyGamePool>(managers, "MoneyGamePool", pools.moneyPoolCount,
+                                           std::move(moneyKeys));
+  auto* miningPool = AddPool<MiningGamePool>(managers, "MiningGamePool", pools.miningPoolCount,
+                                             List(templates.enemies.Mining()));
+  auto* swaper = ModelKit::Group(managers, "PrefabSwaper")->AddComponent<PrefabSwaper>();
+  swaper->SetSabrelGamePrefabs(List(templates.enemies.Sword()));
+  swaper->SetMoneyGamePrefabs(List(templates.enemies.Money()));
+  swaper->SetMiningGamePrefabs(List(templates.enemies.Mining()));
+  auto* input = ModelKit::Group(managers, "InputController")->AddComponent<InputController>();
+  auto* money = ModelKit::Group(managers, "MoneyGameManager")->AddComponent<::MoneyGameManager>();
+  money->SetPurchasedPrefabs(templates.purchased);
+  FadeUI* fade = BuildFade(world, settings);
+
+  // The board and everything it drives.
+  GameObject* boardObject = world.CreateGameObject("Board");
+  Transform* boardRoot = boardObject->GetTransform();
+  Transform* wallParent = ModelKit::Group(boardRoot, "Walls")->GetTransform();
+  Transform* enemyParent = ModelKit::Group(boardRoot, "Enemies")->GetTransform();
+  GameObject* floor = WallTemplates::BuildFloor(boardRoot, "Floor", settings.board.floorColor,
+                                                settings.board.floorAltColor);
+  GameObject* floorMining = WallTemplates::BuildFloor(boardRoot, "Floor_Mining",
+                                                      settings.board.miningFloorColor,
+                                                      settings.board.miningFloorAltColor);
+  GameObject* water = WallTemplates::BuildWater(boardRoot, settings);
+
+  auto* walls = wallParent->GetGameObject()->AddComponent<Walls>();
+  walls->SetInsideWall_Normal(WallTemplates::BuildInnerGrid(
+      ModelKit::Group(wallParent, "Inside_Normal")->GetTransform(), settings, false));
+  walls->SetOutsideWall_Normal(WallTemplates::BuildOuterNormal(
+      ModelKit::Group(wallParent, "Outside_Normal")->GetTransform(), settings));
+  walls->SetInsideWall_Mining(WallTemplates::BuildInnerGrid(
+      ModelKit::Group(wallParent, "Inside_Mining")->GetTransform(), settings, true));
+  walls->SetOutsideWall_Mining(WallTemplates::BuildOuterMining(
+      ModelKit::Group(wallParent, "Outside_Mining")->GetTransform(), settings));
+
+  GameObject* blockObject = templates.block->InstantiateIn(world, wallParent);
+  auto* block = blockObject != nullptr ? blockObject->GetComponent<AcadeIdleBlock>() : nullptr;
+  GameObject* confetti = nullptr;
+  if (blockObject != nullptr) {
+    ModelKit::BurstStyle style;
+    style.count = settings.board.confettiCount;
+    style.shape = engine::ParticleShape::Cone;
+    style.coneAngle = 55.0f;
+    style.speedMin = 5.0f;
+    style.speedMax = 9.0f;
+    style.lifetimeMin = 1.2f;
+    style.lifetimeMax = 2.2f;
+    style.gravity = 0.5f;
+    style.startSize = 0.16f;
+    style.endSize = 0.1f;
+    confetti = ModelKit::AddBurst(blockObject->GetTransform(), "MoneyConfetti", Vector3(0.0f, 1.0f, 0.0f),
+                                  style, settings.board.confettiColors)
+                   ->GetGameObject();
+    confetti->SetActive(false);
+    blockObject->SetActive(false);
+    walls->SetAcadeIdleBlock(block);
+  } else {
+    engine::Debug::LogError("[GameScene - Build] the purchase block could not be built");
+  }
+
+  auto* director = ModelKit::Group(boardRoot, "Director")->AddComponent<DirectingManager>();
+  engine::Camera* camera = BuildCamera(director->GetTransform(), settings.camera);
+  director->SetCamera(camera);
+  director->SetZoomOutCurve(settings.camera.zoomOutCurve);
+
+  auto* mover = boardObject->AddComponent<MoveManager>();
+  auto* pathLine = ModelKit::Group(boardRoot, "PathLine")->AddComponent<engine::LineRenderer>();
+  pathLine->SetWidth(settings.board.pathWidth);
+  pathLine->SetStartColor(settings.board.pathColor);
+  pathLine->SetEndColor(settings.board.pathColor);
+  boardObject->AddComponent<PathDrawer>()->SetLineRenderer(pathLine);
+
+  GameObject* heroObject = templates.hero->InstantiateIn(world, boardRoot);
+  PlayerUnit* hero = heroObject != nullptr ? heroObject->GetComponent<PlayerUnit>() : nullptr;
+  if (hero == nullptr) engine::Debug::LogError("[GameScene - Build] the hero could not be built");
+
+  const Hud hud = BuildHud(world, settings);
+
+  auto* board = boardObject->AddComponent<Board>();
+  board->SetPlane(hud.hint);
+  board->SetWallMaker(walls);
+  board->SetPlayer(hero);
+  board->SetDirector(director);
+  board->SetFloor(floor->GetTransform());
+  board->SetMoveManager(mover);
+  board->SetWallParent(wallParent);
+  board->SetEnemyParent(enemyParent);
+  board->SetMainUI(hud.mainUI);
+  board->SetTestResolutionInit(true);
+  board->SetMoneyConfetti(confetti);
+  board->SetFloorMining(floorMining->GetTransform());
+  board->SetFloorWater(water->GetTransform());
+
+  if (hero != nullptr) {
+    hero->SetMainCamera(camera);
+    hero->SetCoinKeyPrefab(templates.coin);
+    hero->SetBoard(board);
+  }
+
+  auto* manager = managerObject->AddComponent<GameManager>();
+  manager->SetEnemyPool(enemyPool);
+  manager->SetWallPool(wallPool);
+  manager->SetMoneyGamePool(moneyPool);
+  manager->SetMiningGamePool(miningPool);
+  manager->SetSwaper(swaper);
+  manager->SetGameBoard(board);
+  manager->SetInputController(input);
+  manager->SetMoneyGameManager(money);
+  manager->SetFadeUI(fade);
+}
+
+}  // namespace Tessellon::Common

@@ -1,0 +1,475 @@
+// Reading and writing the game settings: one list of members per group, walked by a reader
+// (JSON to values, with a warning per bad member) and by a writer (values to JSON).
+#include "game/game_settings.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "engine/log.h"
+#include "engine/resources.h"
+
+namespace Tessellon::Common {
+namespace {
+
+using nlohmann::json;
+
+constexpr float FLOAT_MAX = std::numeric_limits<float>::max();
+
+// The members of each group, once. `V` is the Reader or the Writer; `S` the group, const for
+// writing. Ranges bound what the scene can use (a pool of −1, a negative size).
+template <class V, class S>
+void VisitCamera(V& v, S& s) {
+  v.Number("fieldOfView", s.fieldOfView, 1.0f, 179.0f);
+  v.Number("nearClip", s.nearClip, 0.001f, 100.0f);
+  v.Number("farClip", s.farClip, 1.0f, 100000.0f);
+  v.Colour("background", s.background);
+  v.Curve("zoomOutCurve", s.zoomOutCurve);
+  v.Vector("startPosition", s.startPosition);
+  v.Vector("startRotation", s.startRotation);
+}
+
+template <class V, class S>
+void VisitLight(V& v, S& s) {
+  v.Colour("color", s.color);
+  v.Number("intensity", s.intensity, 0.0f, 16.0f);
+  v.Vector("rotation", s.rotation);
+  v.Colour("ambient", s.ambient);
+}
+
+template <class V, class S>
+void VisitPools(V& v, S& s) {
+  v.Integer("enemyPoolCount", s.enemyPoolCount, 0, 4096);
+  v.Integer("wallPoolCount", s.wallPoolCount, 0, 4096);
+  v.Integer("moneyPoolCount", s.moneyPoolCount, 0, 4096);
+  v.Integer("miningPoolCount", s.miningPoolCount, 0, 4096);
+  v.Integer("coinPoolBatches", s.coinPoolBatches, 1, 256);
+}
+
+template <class V, class S>
+void VisitHero(V& v, S& s) {
+  v.Colour("bodyColor", s.bodyColor);
+  v.Colour("skinColor", s.skinColor);
+  v.Colour("helmetColor", s.helmetColor);
+  v.Colour("eyeColor", s.eyeColor);
+  v.Colour("bladeColor", s.bladeColor);
+  v.Colour("hiltColor", s.hiltColor);
+  v.Colour("shieldColor", s.shieldColor);
+  v.Colour("moneyBagColor", s.moneyBagColor);
+  v.Colour("weaponColor", s.weaponColor);
+  v.Colour("drillBodyColor", s.drillBodyColor);
+  v.Colour("drillBitColor", s.drillBitColor);
+  v.Colour("drillTrimColor", s.drillTrimColor);
+  v.Colour("trailStartColor", s.trailStartColor);
+  v.Colour("trailEndColor", s.trailEndColor);
+  v.Number("trailTime", s.trailTime, 0.0f, 10.0f);
+  v.Number("trailWidth", s.trailWidth, 0.0f, 10.0f);
+  v.Number("modelScale", s.modelScale, 0.1f, 10.0f);
+}
+
+template <class V, class S>
+void VisitEnemies(V& v, S& s) {
+  v.Colour("swordBodyColor", s.swordBodyColor);
+  v.Colour("swordBossBodyColor", s.swordBossBodyColor);
+  v.Colour("hornColor", s.hornColor);
+  v.Colour("eyeColor", s.eyeColor);
+  v.Colour("crownColor", s.crownColor);
+  v.Colour("gemColor", s.gemColor);
+  v.Colour("bagColor", s.bagColor);
+  v.Colour("bossBagColor", s.bossBagColor);
+  v.Colour("bagTieColor", s.bagTieColor);
+  v.Colour("moneyMaterialColor", s.moneyMaterialColor);
+  v.Colour("throwMaterialColor", s.throwMaterialColor);
+  v.Colour("stoneColor", s.stoneColor);
+  v.Colour("bossStoneColor", s.bossStoneColor);
+  v.Colour("stoneCrackColor", s.stoneCrackColor);
+  v.Colour("oreColor", s.oreColor);
+  v.Colour("energyColor", s.energyColor);
+  v.Colour("sliceEffectColor", s.sliceEffectColor);
+  v.Colour("throwEffectColor", s.throwEffectColor);
+  v.Colour("miningEffectColor", s.miningEffectColor);
+  v.Colour("warnColor", s.warnColor);
+  v.Colour("passColor", s.passColor);
+  v.Number("bossScale", s.bossScale, 0.1f, 10.0f);
+  v.Integer("effectParticles", s.effectParticles, 0, 4096);
+}
+
+template <class V, class S>
+void VisitCoin(V& v, S& s) {
+  v.Colour("color", s.color);
+  v.Colour("rimColor", s.rimColor);
+  v.Number("diameter", s.diameter, 0.01f, 10.0f);
+  v.Number("height", s.height, 0.01f, 10.0f);
+}
+
+template <class V, class S>
+void VisitPanels(V& v, S& s) {
+  v.Number("canvasScale", s.canvasScale, 0.0001f, 1.0f);
+  v.Size("plateSize", s.plateSize);
+  v.Number("levelFontSize", s.levelFontSize, 1.0f, 1000.0f);
+  v.Number("expFontSize", s.expFontSize, 1.0f, 1000.0f);
+  v.Colour("heroPlateColor", s.heroPlateColor);
+  v.Colour("textColor", s.textColor);
+  v.Colour("expTextColor", s.expTextColor);
+  v.Colour("maskColor", s.maskColor);
+  v.Number("enemyPanelHeight", s.enemyPanelHeight, 0.0f, 100.0f);
+  v.Number("expPanelHeight", s.expPanelHeight, 0.0f, 100.0f);
+}
+
+template <class V, class S>
+void VisitBoard(V& v, S& s) {
+  v.Colour("floorColor", s.floorColor);
+  v.Colour("floorAltColor", s.floorAltColor);
+  v.Colour("miningFloorColor", s.miningFloorColor);
+  v.Colour("miningFloorAltColor", s.miningFloorAltColor);
+  v.Colour("waterColor", s.waterColor);
+  v.Colour("hedgeColor", s.hedgeColor);
+  v.Colour("hedgeTopColor", s.hedgeTopColor);
+  v.Colour("fenceColor", s.fenceColor);
+  v.Colour("flowerColor", s.flowerColor);
+  v.Colour("flowerCenterColor", s.flowerCenterColor);
+  v.Colour("trunkColor", s.trunkColor);
+  v.Colour("rockColor", s.rockColor);
+  v.Colour("rockTopColor", s.rockTopColor);
+  v.Colour("crystalColor", s.crystalColor);
+  v.Colours("confettiColors", s.confettiColors);
+  v.Integer("confettiCount", s.confettiCount, 0, 4096);
+  v.Colour("pathColor", s.pathColor);
+  v.Number("pathWidth", s.pathWidth, 0.0f, 10.0f);
+  v.Integer("decorationCount", s.decorationCount, 0, 400);
+}
+
+template <class V, class S>
+void VisitPurchase(V& v, S& s) {
+  v.Colour("baseColor", s.baseColor);
+  v.Colour("padColor", s.padColor);
+  v.Colour("plateColor", s.plateColor);
+  v.Colour("frameColor", s.frameColor);
+  v.Colour("textColor", s.textColor);
+  v.Colour("arcadeColor", s.arcadeColor);
+  v.Colour("clawColor", s.clawColor);
+  v.Colour("stallColor", s.stallColor);
+  v.Colour("accentColor", s.accentColor);
+  v.Colour("screenColor", s.screenColor);
+  v.Colours("appearColors", s.appearColors);
+}
+
+template <class V, class S>
+void VisitHud(V& v, S& s) {
+  v.Size("referenceResolution", s.referenceResolution);
+  v.Number("matchWidthOrHeight", s.matchWidthOrHeight, 0.0f, 1.0f);
+  v.Number("stageFontSize", s.stageFontSize, 1.0f, 1000.0f);
+  v.Number("remainFontSize", s.remainFontSize, 1.0f, 1000.0f);
+  v.Number("resultFontSize", s.resultFontSize, 1.0f, 1000.0f);
+  v.Number("buttonFontSize", s.buttonFontSize, 1.0f, 1000.0f);
+  v.Number("stageTop", s.stageTop, -FLOAT_MAX, FLOAT_MAX);
+  v.Number("remainTop", s.remainTop, -FLOAT_MAX, FLOAT_MAX);
+  v.Size("panelSize", s.panelSize);
+  v.Number("panelDrop", s.panelDrop, -FLOAT_MAX, FLOAT_MAX);
+  v.Size("buttonSize", s.buttonSize);
+  v.Colour("textColor", s.textColor);
+  v.Colour("shadowColor", s.shadowColor);
+  v.Colour("clearPanelColor", s.clearPanelColor);
+  v.Colour("failPanelColor", s.failPanelColor);
+  v.Colour("buttonColor", s.buttonColor);
+  v.Colour("buttonTextColor", s.buttonTextColor);
+  v.Colour("fadeColor", s.fadeColor);
+  v.Colour("warningColor", s.warningColor);
+  v.Text("clearText", s.clearText);
+  v.Text("failText", s.failText);
+  v.Text("nextLevelText", s.nextLevelText);
+  v.Text("retryText", s.retryText);
+  v.Text("hintText", s.hintText);
+  v.Number("hintFontSize", s.hintFontSize, 1.0f, 1000.0f);
+  v.Number("hintBottom", s.hintBottom, -FLOAT_MAX, FLOAT_MAX);
+}
+
+template <class V, class G>
+void VisitAll(V& v, G& settings) {
+  v.Section("camera", settings.camera, [](V& s, auto& g) { VisitCamera(s, g); });
+  v.Section("light", settings.light, [](V& s, auto& g) { VisitLight(s, g); });
+  v.Section("pools", settings.pools, [](V& s, auto& g) { VisitPools(s, g); });
+  v.Section("hero", settings.hero, [](V& s, auto& g) { VisitHero(s, g); });
+  v.Section("enemies", settings.enemies, [](V& s, auto& g) { VisitEnemies(s, g); });
+  v.Section("coin", settings.coin, [](V& s, auto& g) { VisitCoin(s, g); });
+  v.Section("panels", settings.panels, [](V& s, auto& g) { VisitPanels(s, g); });
+  v.Section("board", settings.board, [](V& s, auto& g) { VisitBoard(s, g); });
+  v.Section("purchase", settings.purchase, [](V& s, auto& g) { VisitPurchase(s, g); });
+  v.Section("hud", settings.hud, [](V& s, auto& g) { VisitHud(s, g); });
+}
+
+bool IsFiniteNumber(const json& value) {
+  return value.is_number() && std::isfinite(value.get<double>());
+}
+
+// Reads "#rrggbb", "#rrggbbaa", or [r, g, b] / [r, g, b, a] with channels in [0, 1].
+bool ReadColour(const json& value, engine::Color& out) {
+  if (value.is_string()) {
+    const std::optional<engine::Color> parsed = engine::ColorFromHex(value.get<std::string>());
+    if (!parsed) return false;
+    out = *parsed;
+    return true;
+  }
+  if (!value.is_array() || (value.size() != 3 && value.size() != 4)) return false;
+  float channels[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (!IsFiniteNumber(value[i])) return false;
+    const double channel = value[i].get<double>();
+    if (channel < 0.0 || channel > 1.0) return false;
+    channels[i] = static_cast<float>(channel);
+  }
+  out = engine::Color{channels[0], channels[1], channels[2], channels[3]};
+  return true;
+}
+
+template <std::size_t N>
+bool ReadFloats(const json& value, float (&out)[N]) {
+  if (!value.is_array() || value.size() != N) return false;
+  for (std::size_t i = 0; i < N; ++i) {
+    if (!IsFiniteNumber(value[i])) return false;
+    const double number = value[i].get<double>();
+    if (std::abs(number) > static_cast<double>(FLOAT_MAX)) return false;
+    out[i] = static_cast<float>(number);
+  }
+  return true;
+}
+
+class Reader {
+ public:
+  Reader(const json& object, std::string prefix) : _object(&object), _prefix(std::move(prefix)) {}
+
+  void Number(const char* name, float& out, float min, float max) {
+    const json* value = Member(name);
+    if (value == nullptr) return;
+    if (!IsFiniteNumber(*value)) {
+      Warn(name, "is not a number");
+      return;
+    }
+    const double number = value->get<double>();
+    if (number < static_cast<double>(min) || number > static_cast<double>(max)) {
+      Warn(name, fmt::format("is outside [{}, {}]", min, max));
+      return;
+    }
+    out = static_cast<float>(number);
+  }
+
+  void Integer(const char* name, int& out, int min, int max) {
+    const json* value = Member(name);
+    if (value == nullptr) return;
+    if (!value->is_number_integer()) {
+      Warn(name, "is not a whole number");
+      return;
+    }
+    const std::int64_t number = value->get<std::int64_t>();
+    if (number < min || number > max) {
+      Warn(name, fmt::format("is outside [{}, {}]", min, max));
+      return;
+    }
+    out = static_cast<int>(number);
+  }
+
+  void Colour(const char* name, engine::Color& out) {
+    const json* value = Member(name);
+    if (value == nullptr) return;
+    engine::Color parsed;
+    if (!ReadColour(*value, parsed)) {
+      Warn(name, "is not a colour (\"#rrggbb\", \"#rrggbbaa\" or [r, g, b, a] in 0..1)");
+      return;
+    }
+    out = parsed;
+  }
+
+  void Colours(const char* name, std::vector<engine::Color>& out) {
+    const json* value = Member(name);
+    if (value == nullptr) return;
+    std::vector<engine::Color> parsed;
+    bool ok = value->is_array() && !value->empty();
+    for (std::size_t i = 0; ok && i < value->size(); ++i) {
+      engine::Color colour;
+      ok = ReadColour((*value)[i], colour);
+      parsed.push_back(colour);
+    }
+    if (!ok) {
+      Warn(name, "is not a non-empty list of colours");
+      return;
+    }
+    out = std::move(parsed);
+  }
+
+  void Vector(const char* name, engine::Vector3& out) {
+    const json* value = Member(name);
+    if (value == nullptr) return;
+    float parsed[3];
+    if (!ReadFloats(*value, parsed)) {
+      Warn(name, "is not a list of three numbers");
+      return;
+    }
+    out = engine::Vector3(parsed[0], parsed[1], parsed[2]);
+  }
+
+  // A width and height, both above zero.
+  void Size(const char* name, engine::Vector2& out) {
+    const json* value = Member(name);
+    if (value == nullptr) return;
+    float parsed[2];
+    if (!ReadFloats(*value, parsed) || parsed[0] <= 0.0f || parsed[1] <= 0.0f) {
+      Warn(name, "is not a list of two numbers above zero");
+      return;
+    }
+    out = engine::Vector2(parsed[0], parsed[1]);
+  }
+
+  // A curve that rises over [0, 1]: the easing of camera moves.
+  void Curve(const char* name, engine::AnimationCurve& out) {
+    const json* value = Member(name);
+    if (value == nullptr) return;
+    std::string error;
+    std::optional<engine::AnimationCurve> parsed = engine::AnimationCurve::FromJson(*value, &error);
+    if (!parsed) {
+      Warn(name, fmt::format("is not a curve: {}", error));
+      return;
+    }
+    if (!(parsed->Evaluate(1.0f) > parsed->Evaluate(0.0f))) {
+      Warn(name, "does not rise from t = 0 to t = 1");
+      return;
+    }
+    out = std::move(*parsed);
+  }
+
+  void Text(const char* name, std::string& out) {
+    const json* value = Member(name);
+    if (value == nullptr) return;
+    if (!value->is_string()) {
+      Warn(name, "is not a text");
+      return;
+    }
+    out = value->get<std::string>();
+  }
+
+  template <class S, class F>
+  void Section(const char* name, S& section, F visit) {
+    const json* value = Member(name);
+    if (value == nullptr) return;
+    if (!value->is_object()) {
+      Warn(name, "is not an object");
+      return;
+    }
+    Reader inner(*value, Path(name));
+    visit(inner, section);
+    inner.WarnUnknownMembers();
+  }
+
+  // One warning for each member that no field read: most likely a misspelt name.
+  void WarnUnknownMembers() const {
+    for (auto it = _object->begin(); it != _object->end(); ++it) {
+      bool known = false;
+      for (const std::string& seen : _seen) known = known || seen == it.key();
+      if (!known) Warn(it.key().c_str(), "is not a known member");
+    }
+  }
+
+ private:
+  const json* Member(const char* name) {
+    _seen.emplace_back(name);
+    const auto it = _object->find(name);
+    return it == _object->end() ? nullptr : &*it;
+  }
+
+  [[nodiscard]] std::string Path(std::string_view name) const {
+    return _prefix.empty() ? std::string(name) : fmt::format("{}.{}", _prefix, name);
+  }
+
+  void Warn(std::string_view name, std::string_view problem) const {
+    engine::Debug::LogWarning(fmt::format("[GameSettings - Load] \"{}\" {}; keeping the default",
+                                          Path(name), problem));
+  }
+
+  const json* _object;
+  std::string _prefix;
+  std::vector<std::string> _seen;
+};
+
+// The float as the shortest decimal that reads back to it, so the asset shows 0.12, not
+// 0.11999999731779099.
+double Tidy(float value) { return std::strtod(fmt::format("{}", value).c_str(), nullptr); }
+
+json ColourJson(engine::Color colour) {
+  const bool opaque = engine::ToColor32(colour).a == 255;
+  return engine::ColorToHex(colour, !opaque);
+}
+
+class Writer {
+ public:
+  explicit Writer(json& out) : _out(&out) {}
+
+  void Number(const char* name, float value, float, float) { (*_out)[name] = Tidy(value); }
+  void Integer(const char* name, int value, int, int) { (*_out)[name] = value; }
+  void Colour(const char* name, engine::Color value) { (*_out)[name] = ColourJson(value); }
+  void Colours(const char* name, const std::vector<engine::Color>& values) {
+    json list = json::array();
+    for (engine::Color colour : values) list.push_back(ColourJson(colour));
+    (*_out)[name] = std::move(list);
+  }
+  void Vector(const char* name, engine::Vector3 value) {
+    (*_out)[name] = json::array({Tidy(value.x), Tidy(value.y), Tidy(value.z)});
+  }
+  void Size(const char* name, engine::Vector2 value) {
+    (*_out)[name] = json::array({Tidy(value.x), Tidy(value.y)});
+  }
+  void Curve(const char* name, const engine::AnimationCurve& value) {
+    (*_out)[name] = value.ToJson();
+  }
+  void Text(const char* name, const std::string& value) { (*_out)[name] = value; }
+
+  template <class S, class F>
+  void Section(const char* name, S& section, F visit) {
+    json inner = json::object();
+    Writer writer(inner);
+    visit(writer, section);
+    (*_out)[name] = std::move(inner);
+  }
+
+ private:
+  json* _out;
+};
+
+}  // namespace
+
+GameSettings GameSettings::FromJson(const nlohmann::json& json) {
+  GameSettings settings;
+  if (!json.is_object()) {
+    engine::Debug::LogWarning(
+        "[GameSettings - Load] the settings are not a JSON object; using the defaults");
+    return settings;
+  }
+  Reader reader(json, "");
+  VisitAll(reader, settings);
+  reader.WarnUnknownMembers();
+  return settings;
+}
+
+nlohmann::json GameSettings::ToJson() const {
+  nlohmann::json out = nlohmann::json::object();
+  Writer writer(out);
+  VisitAll(writer, *this);
+  return out;
+}
+
+GameSettings GameSettings::Load(engine::ResourceCache& resources) {
+  const std::shared_ptr<const engine::JsonAsset> asset =
+      resources.Load<engine::JsonAsset>(RESOURCE_PATH);
+  if (asset == nullptr) {
+    engine::Debug::LogWarning(fmt::format(
+        "[GameSettings - Load] the data asset \"{}\" was not found; using the defaults",
+        RESOURCE_PATH));
+    return GameSettings{};
+  }
+  return FromJson(asset->data);
+}
+
+}  // namespace Tessellon::Common
