@@ -1,0 +1,43 @@
+// Builds the world and starts the game scene for either run of the executable.
+#include "tessellon/game_session.h"
+
+#include <utility>
+
+#include "apps/build_info.h"
+#include "engine/application.h"
+#include "engine/resources.h"
+#include "game/game_manager.h"
+#include "game/game_scene.h"
+
+namespace tessellon {
+
+std::unique_ptr<engine::World> MakeWorld(const Options& options, std::string& error) {
+  engine::WorldSettings settings;
+  settings.application.productName = "Tessellon";
+  settings.application.companyName = "Corvantis";
+  settings.application.version = apps::PRODUCT_VERSION;
+  settings.application.persistentDataPath =
+      engine::ResolvePersistentDataPath("Tessellon", options.dataDir);
+  settings.assetsPath = engine::FindAssetsFolder(options.assetsDir, "Tessellon");
+  if (settings.assetsPath.empty()) {
+    error = "tessellon: the game's assets folder cannot be found (pass --assets-dir)";
+    return nullptr;
+  }
+  return std::make_unique<engine::World>(std::move(settings));
+}
+
+void StartGame(engine::World& world, const Options& options) {
+  if (options.stage) {
+    world.GetPreferences().SetInt(Tessellon::Common::GameManager::STAGE_KEY, *options.stage);
+  }
+  Tessellon::Common::RegisterGameScene(world);
+  world.GetScenes().LoadScene(Tessellon::Common::GAME_SCENE_BUILD_INDEX);
+  if (options.levelFile) {
+    // The scene is built but its first frame has not run: the manager has not started yet.
+    if (auto* manager = world.FindObjectOfType<Tessellon::Common::GameManager>(true)) {
+      manager->SetLevelFileOverride(*options.levelFile);
+    }
+  }
+}
+
+}  // namespace tessellon

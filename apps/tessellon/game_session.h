@@ -1,0 +1,21 @@
+// What both runs of the executable share: the world with its data and assets folders, and the
+// start of the game scene with the stage and level file asked for.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/world.h"
+#include "tessellon/tessellon_options.h"
+
+namespace tessellon {
+
+/// A world reading the assets folder and keeping preferences in the data folder. nullptr with
+/// a one-line message in `error` when no assets folder can be found.
+[[nodiscard]] std::unique_ptr<engine::World> MakeWorld(const Options& options, std::string& error);
+
+/// Stores the stage (if asked), registers and loads the game scene, and hands the level file
+/// (if asked) to the game manager before its start routine runs.
+void StartGame(engine::World& world, const Options& options);
+
+}  // namespace tessellon

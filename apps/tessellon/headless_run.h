@@ -1,0 +1,19 @@
+// The headless run: the real scene and frame loop at a fixed step, swipes given as pointer
+// drags, and a JSON report of the outcome.
+#pragma once
+
+#include "tessellon/tessellon_options.h"
+
+namespace tessellon {
+
+/// Seconds of game time allowed per swipe (and for the start) before the run gives up.
+inline constexpr double SECONDS_PER_SWIPE_CAP = 60.0;
+/// Seconds run after the last swipe has played out, so the level's end shows.
+inline constexpr double TAIL_SECONDS = 5.0;
+
+/// Exit status: 0 after writing the report; 2 when level 1 cannot be loaded (the reason on
+/// standard error) or the assets are missing; 1 when the run hit its frame cap (the report is
+/// still written) or the report cannot be written.
+[[nodiscard]] int RunHeadless(const Options& options);
+
+}  // namespace tessellon

@@ -1,0 +1,48 @@
+// Swipes as drags: one press, MOVE_FRAMES equal steps, one release.
+#include "tessellon/swipe_driver.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace tessellon {
+
+using Tessellon::Common::InputEvent;
+
+SwipeDriver::SwipeDriver(std::vector<InputEvent> swipes, engine::ScriptedInput& input)
+    : _swipes(std::move(swipes)), _input(&input) {}
+
+int SwipeDriver::Given() const {
+  const std::size_t pending = _input->Idle() || _next == 0 ? 0 : 1;
+  return static_cast<int>(_next - pending);
+}
+
+void SwipeDriver::AfterFrame(bool inGame, const engine::ScreenInfo& screen) {
+  if (_next >= _swipes.size() || !_input->Idle() || !inGame) return;
+  const float width = static_cast<float>(screen.width);
+  const float height = static_cast<float>(screen.height);
+  const engine::Vector2 from(width * 0.5f, height * 0.5f);
+  const float travel = std::min(width, height) * 0.25f;
+  engine::Vector2 direction{0.0f, 0.0f};
+  switch (_swipes[_next]) {
+    case InputEvent::Swipe_Left: direction = {-1.0f, 0.0f}; break;
+    case InputEvent::Swipe_Right: direction = {1.0f, 0.0f}; break;
+    case InputEvent::Swipe_Up: direction = {0.0f, 1.0f}; break;
+    case InputEvent::Swipe_Down: direction = {0.0f, -1.0f}; break;
+    default: break;
+  }
+  _input->Drag(from, from + direction * travel, MOVE_FRAMES);
+  ++_next;
+}
+
+void OverlaidInput::Poll(engine::InputFrame& frame) {
+  _base->Poll(frame);
+  if (_script.Idle() && !_pointer.held) return;
+  // The script owns the pointer from its press to its release, edges and all.
+  frame.pointer = _pointer;
+  frame.pointer.wentDown = false;
+  frame.pointer.wentUp = false;
+  _script.Poll(frame);
+  _pointer = frame.pointer;
+}
+
+}  // namespace tessellon

@@ -1,0 +1,52 @@
+// Plays a list of swipes into the game as real pointer drags through the engine's input, each
+// one as soon as the game waits for a swipe.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "engine/input.h"
+#include "engine/screen.h"
+#include "game/input_event.h"
+
+namespace tessellon {
+
+class SwipeDriver {
+ public:
+  /// Frames the finger takes to travel; the travel is a quarter of the screen's short side,
+  /// far past any swipe threshold.
+  static constexpr int MOVE_FRAMES = 4;
+
+  SwipeDriver(std::vector<Tessellon::Common::InputEvent> swipes, engine::ScriptedInput& input);
+
+  /// After each frame: once the previous drag has been played out and the game is InGame,
+  /// queues the next swipe's drag (press at the screen's centre, move, release).
+  void AfterFrame(bool inGame, const engine::ScreenInfo& screen);
+
+  /// Every drag has been queued and played out.
+  [[nodiscard]] bool Finished() const { return _next >= _swipes.size() && _input->Idle(); }
+  /// Swipes whose drag has been played out.
+  [[nodiscard]] int Given() const;
+  [[nodiscard]] std::size_t Count() const { return _swipes.size(); }
+
+ private:
+  std::vector<Tessellon::Common::InputEvent> _swipes;
+  engine::ScriptedInput* _input;
+  std::size_t _next = 0;
+};
+
+/// The window's input with scripted drags laid over it: while a script step is pending the
+/// pointer follows the script; the keys, and the pointer otherwise, follow the window.
+class OverlaidInput final : public engine::InputSource {
+ public:
+  explicit OverlaidInput(engine::InputSource& base) : _base(&base) {}
+  [[nodiscard]] engine::ScriptedInput& Script() { return _script; }
+  void Poll(engine::InputFrame& frame) override;
+
+ private:
+  engine::InputSource* _base;
+  engine::ScriptedInput _script;
+  engine::InputFrame::Pointer _pointer;  // the scripted pointer as last polled
+};
+
+}  // namespace tessellon

@@ -1,0 +1,161 @@
+// Parses the executable's options on the engine's CommandLine and checks that they fit the
+// chosen mode.
+#include "tessellon/tessellon_options.h"
+
+#include <cctype>
+#include <system_error>
+#include <utility>
+
+#include "engine/audio/audio_options.h"
+#include "engine/command_line.h"
+
+namespace tessellon {
+namespace {
+
+using Tessellon::Common::InputEvent;
+
+constexpr const char* PROGRAM = "tessellon";
+
+std::vector<engine::CommandLine::Option> AllOptions() {
+  std::vector<engine::CommandLine::Option> options = {
+      {"headless", false, "", "run without a window at a fixed step and report the result"},
+      {"data-dir", true, "DIR", "folder for the preferences (default: the user data folder)"},
+      {"assets-dir", true, "DIR", "the game's assets (default: next to the executable)"},
+      {"stage", true, "S", "start at stage S (stored as the last stage)"},
+      {"level-file", true, "FILE", "play this level file instead of the stage's level"},
+      {"swipes", true, "\"R U L D\"", "swipe these directions, each when the game waits for one"},
+      {"dt", true, "SECONDS", "headless: seconds per frame (default 1/60)"},
+      {"report", true, "FILE|-", "headless: write the result as JSON to FILE or standard output"},
+      {"probe", true, "FILE", "window: with --screenshot, where the board's objects are on screen"},
+      engine::AudioCaptureOption(),
+      {"help", false, "", "show this help"}};
+  for (engine::CommandLine::Option& option : engine::WindowedAppOptions()) {
+    options.push_back(std::move(option));
+  }
+  return options;
+}
+
+bool Fail(std::string& error, std::string message) {
+  error = std::string(PROGRAM) + ": " + std::move(message);
+  return false;
+}
+
+// The command line's own message, already prefixed with the program's name.
+bool Rejected(const engine::CommandLine& commandLine, std::string& error) {
+  error = commandLine.Error();
+  return false;
+}
+
+}  // namespace
+
+bool ParseSwipes(const std::string& text, std::vector<InputEvent>& out, std::string& error) {
+  out.clear();
+  std::string word;
+  auto flush = [&]() -> bool {
+    if (word.empty()) return true;
+    std::string upper;
+    for (char c : word) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (upper == "R" || upper == "RIGHT") {
+      out.push_back(InputEvent::Swipe_Right);
+    } else if (upper == "L" || upper == "LEFT") {
+      out.push_back(InputEvent::Swipe_Left);
+    } else if (upper == "U" || upper == "UP") {
+      out.push_back(InputEvent::Swipe_Up);
+    } else if (upper == "D" || upper == "DOWN") {
+      out.push_back(InputEvent::Swipe_Down);
+    } else {
+      return Fail(error, "--swipes: '" + word + "' is not one of R, U, L, D");
+    }
+    word.clear();
+    return true;
+  };
+  for (char c : text) {
+    if (c == ' ' || c == ',' || c == '\t') {
+      if (!flush()) return false;
+    } else {
+      word += c;
+    }
+  }
+  return flush();
+}
+
+bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error) {
+  engine::CommandLine commandLine(PROGRAM, AllOptions());
+  options.usage = commandLine.Usage();
+  if (!commandLine.Parse(argc, argv)) {
+    error = commandLine.Error();
+    return false;
+  }
+  options.help = commandLine.Has("help");
+  options.headless = commandLine.Has("headless");
+
+  std::filesystem::path path;
+  if (commandLine.Has("data-dir")) {
+    if (!commandLine.GetPath("data-dir", path)) return Rejected(commandLine, error);
+    options.dataDir = path;
+  }
+  if (commandLine.Has("assets-dir")) {
+    if (!commandLine.GetPath("assets-dir", path)) return Rejected(commandLine, error);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(path, ec)) {
+      return Fail(error, "--assets-dir: no such folder: " + path.string());
+    }
+    options.assetsDir = path;
+  }
+  if (commandLine.Has("stage")) {
+    int stage = 1;
+    if (!commandLine.GetInt("stage", stage, 1, 1000000)) return Rejected(commandLine, error);
+    options.stage = stage;
+  }
+  if (commandLine.Has("level-file")) {
+    if (!commandLine.GetPath("level-file", path)) return Rejected(commandLine, error);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+      return Fail(error, "--level-file: no such file: " + path.string());
+    }
+    options.levelFile = path;
+  }
+  if (const std::optional<std::string> swipes = commandLine.Value("swipes")) {
+    if (!ParseSwipes(*swipes, options.swipes, error)) return false;
+  }
+
+  const bool windowOptionGiven = commandLine.Has("screenshot") || commandLine.Has("frames") ||
+                                 commandLine.Has("width") || commandLine.Has("height") ||
+                                 commandLine.Has("fixed-dt") || commandLine.Has("probe");
+  if (options.headless) {
+    if (windowOptionGiven) {
+      return Fail(error, "--screenshot, --frames, --width, --height, --fixed-dt and --probe "
+                         "are for the window; --headless runs without one");
+    }
+    float dt = static_cast<float>(options.dt);
+    if (!commandLine.GetFloat("dt", dt, 0.0001f, 1.0f)) return Rejected(commandLine, error);
+    if (commandLine.Has("dt")) options.dt = static_cast<double>(dt);
+    if (const std::optional<std::string> report = commandLine.Value("report")) {
+      if (report->empty()) return Fail(error, "--report needs a file name or -");
+      options.report = *report;
+    }
+  } else {
+    if (commandLine.Has("dt") || commandLine.Has("report")) {
+      return Fail(error, "--dt and --report need --headless (the window takes --fixed-dt)");
+    }
+    if (!engine::ReadWindowedAppOptions(commandLine, options.window)) {
+      return Rejected(commandLine, error);
+    }
+    if (commandLine.Has("probe")) {
+      if (!commandLine.Has("screenshot")) return Fail(error, "--probe needs --screenshot");
+      if (!commandLine.GetPath("probe", path)) return Rejected(commandLine, error);
+      options.probeFile = path;
+    }
+  }
+
+  engine::AudioSettings defaults;
+  // Without a window there is nothing to listen to: render the mix offline.
+  if (options.headless) defaults.output = engine::AudioSettings::Output::Loopback;
+  const std::optional<engine::AudioSettings> audio =
+      engine::AudioSettingsFromCommandLine(commandLine, defaults);
+  if (!audio) return Rejected(commandLine, error);
+  options.audio = *audio;
+  return true;
+}
+
+}  // namespace tessellon

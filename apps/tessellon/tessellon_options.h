@@ -1,0 +1,53 @@
+// The command line of the tessellon executable: the game in a window (the default) or headless
+// for tests and tools, with the options both share.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/audio/audio_system.h"
+#include "engine/sdl2/windowed_app.h"
+#include "game/input_event.h"
+
+namespace tessellon {
+
+struct Options {
+  bool help = false;
+  std::string usage;
+
+  bool headless = false;
+  /// The persistent data folder (preferences); none: the user data folder.
+  std::optional<std::filesystem::path> dataDir;
+  /// The assets folder; none: found next to the executable.
+  std::optional<std::filesystem::path> assetsDir;
+  /// Written to "last_stage" before the scene starts.
+  std::optional<int> stage;
+  /// Played instead of the stored stage's level.
+  std::optional<std::filesystem::path> levelFile;
+  /// Swipes given, in order, each as soon as the game waits for one.
+  std::vector<Tessellon::Common::InputEvent> swipes;
+
+  // Headless only.
+  double dt = 1.0 / 60.0;
+  /// "-" for standard output.
+  std::optional<std::string> report;
+
+  // Window only.
+  engine::WindowedAppSettings window;
+  /// Next to a screenshot: where the board's objects are on that frame.
+  std::optional<std::filesystem::path> probeFile;
+
+  engine::AudioSettings audio;
+};
+
+/// Reads argv into `options`. False with a one-line message in `error` for anything wrong
+/// (unknown option, bad value, an option of the other mode, a level file that is not there).
+bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error);
+
+/// "R U L D" (any case, separated by spaces or commas) as swipes; false for any other word.
+bool ParseSwipes(const std::string& text, std::vector<Tessellon::Common::InputEvent>& out,
+                 std::string& error);
+
+}  // namespace tessellon

@@ -1,0 +1,80 @@
+// Builds the scene once the window is up, lays the scripted swipes over the window's input and
+// writes the probe on the screenshot's frame.
+#include "tessellon/windowed_run.h"
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/audio/audio_system.h"
+#include "engine/game_object.h"
+#include "engine/sdl2/windowed_app.h"
+#include "game/game_manager.h"
+#include "tessellon/game_session.h"
+#include "tessellon/load_error_banner.h"
+#include "tessellon/screen_probe.h"
+#include "tessellon/swipe_driver.h"
+
+namespace tessellon {
+
+using Tessellon::Common::GameManager;
+using Tessellon::Common::GameState;
+
+int RunWindowed(const Options& options) {
+  std::string error;
+  std::unique_ptr<engine::World> world = MakeWorld(options, error);
+  if (world == nullptr) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 2;
+  }
+  engine::AudioSystem::Of(*world).Open(options.audio);
+
+  std::unique_ptr<OverlaidInput> input;
+  std::optional<SwipeDriver> swipes;
+  bool started = false;
+  bool probeFailed = false;
+
+  engine::WindowedAppSettings app = options.window;
+  app.onStart = [&](engine::WindowedApp& running) {
+    started = true;
+    engine::World& w = running.GetWorld();
+    if (!options.swipes.empty()) {
+      input = std::make_unique<OverlaidInput>(running.Input());
+      w.SetInputSource(input.get());
+      swipes.emplace(options.swipes, input->Script());
+    }
+    StartGame(w, options);
+    w.CreateGameObject("LoadErrorBanner")->AddComponent<LoadErrorBanner>();
+    return true;
+  };
+  app.onFrame = [&](engine::WindowedApp& running) {
+    engine::World& w = running.GetWorld();
+    if (swipes) {
+      const GameManager* manager = GameManager::Instance();
+      swipes->AfterFrame(manager != nullptr && manager->State() == GameState::InGame, w.GetScreen());
+    }
+    if (options.probeFile && running.FrameCount() == std::max<std::uint64_t>(options.window.screenshotFrame, 1)) {
+      std::string reason;
+      if (!WriteProbe(w, *options.probeFile, reason)) {
+        std::fprintf(stderr, "tessellon: cannot write the probe: %s\n", reason.c_str());
+        probeFailed = true;
+      }
+    }
+  };
+  app.onStop = [&](engine::WindowedApp& running) {
+    if (input != nullptr) running.GetWorld().SetInputSource(nullptr);
+  };
+
+  const int status = engine::WindowedApp::Run(*world, app);
+  if (!started) {
+    std::fprintf(stderr,
+                 "tessellon: no window could be opened (see the message above); "
+                 "--headless runs without one\n");
+    return 2;
+  }
+  if (probeFailed) return 1;
+  return status;
+}
+
+}  // namespace tessellon

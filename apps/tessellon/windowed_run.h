@@ -1,0 +1,13 @@
+// The windowed run: the game in an SDL window, optionally with scripted swipes, a screenshot of
+// a chosen frame and, next to it, where the board's objects are on screen.
+#pragma once
+
+#include "tessellon/tessellon_options.h"
+
+namespace tessellon {
+
+/// Exit status: 0 when the run ends normally; 2 when no window can be opened or the assets are
+/// missing (with a message); 1 when the screenshot or the probe cannot be written.
+[[nodiscard]] int RunWindowed(const Options& options);
+
+}  // namespace tessellon

@@ -1,0 +1,100 @@
+// The executable's refusals: every bad argument ends with one line and status 2, a game without
+// level 1 exits 2 headless and shows the reason in the window, and so does a window that
+// cannot open.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app_process.h"
+#include "screenshot_check.h"
+#include "common/temp_dir.h"
+
+namespace {
+
+struct BadArguments {
+  std::vector<std::string> args;
+  const char* mentions;
+};
+
+class TessellonArguments : public testing::TestWithParam<BadArguments> {};
+
+TEST_P(TessellonArguments, ExitWithTwoAndOneLine) {
+  test::TempDir dir;
+  const apptest::RunResult run = apptest::RunTessellon(GetParam().args, dir.Path());
+  EXPECT_EQ(run.exitCode, 2) << run.err;
+  EXPECT_TRUE(run.out.empty()) << run.out;
+  EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+  EXPECT_NE(run.err.find(GetParam().mentions), std::string::npos) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TessellonArguments,
+    testing::Values(BadArguments{{"--headless", "--stage", "two"}, "--stage"},
+                    BadArguments{{"--headless", "--stage", "0"}, "--stage"},
+                    BadArguments{{"--headless", "--swipes", "R X"}, "'X'"},
+                    BadArguments{{"--headless", "--dt", "0"}, "--dt"},
+                    BadArguments{{"--headless", "--dt", "fast"}, "--dt"},
+                    BadArguments{{"--headless", "--level-file", "no/such/level.json"}, "--level-file"},
+                    BadArguments{{"--headless", "--assets-dir", "no/such/folder"}, "--assets-dir"},
+                    BadArguments{{"--headless", "--screenshot", "shot.png"}, "--headless"},
+                    BadArguments{{"--report", "-"}, "--headless"},
+                    BadArguments{{"--probe", "probe.json"}, "--screenshot"},
+                    BadArguments{{"--frames", "soon"}, "--frames"},
+                    BadArguments{{"--headless", "--audio-capture", ""}, "audio-capture"},
+                    BadArguments{{"--fly"}, "--fly"}));
+
+// An assets folder with the settings but no levels.
+std::filesystem::path AssetsWithoutLevels(const test::TempDir& dir) {
+  const std::filesystem::path assets = dir / "assets";
+  std::filesystem::create_directories(assets);
+  std::filesystem::copy_file(apptest::GameAssets() / "GameSettings.json", assets / "GameSettings.json");
+  return assets;
+}
+
+TEST(TessellonLevels, HeadlessWithoutLevelOneExitsWithTwo) {
+  test::TempDir dir;
+  const apptest::RunResult run = apptest::RunTessellon(
+      {"--headless", "--data-dir", (dir / "data").string(), "--assets-dir",
+       AssetsWithoutLevels(dir).string(), "--report", "-"},
+      dir.Path());
+  EXPECT_EQ(run.exitCode, 2) << run.err;
+  EXPECT_TRUE(run.out.empty());
+  EXPECT_NE(run.err.find("LevelInfos/Level1"), std::string::npos) << run.err;
+
+  test::WriteFileText(dir / "broken.json", "{\"Width\": 3");
+  const apptest::RunResult broken = apptest::RunTessellon(
+      {"--headless", "--data-dir", (dir / "data").string(), "--level-file",
+       (dir / "broken.json").string()},
+      dir.Path());
+  EXPECT_EQ(broken.exitCode, 2) << broken.err;
+  EXPECT_NE(broken.err.find("broken.json"), std::string::npos) << broken.err;
+}
+
+TEST(TessellonLevels, TheWindowShowsWhyNoLevelLoadsAndKeepsRunning) {
+  test::TempDir dir;
+  const apptest::RunResult run = apptest::RunTessellon(
+      {"--data-dir", (dir / "data").string(), "--assets-dir", AssetsWithoutLevels(dir).string(),
+       "--fixed-dt", "0.0166667", "--frames", "20", "--screenshot", (dir / "shot.png").string()},
+      dir.Path());
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_TRUE(std::filesystem::exists(dir / "shot.png"));
+  EXPECT_NE(run.err.find("LevelInfos/Level1"), std::string::npos) << run.err;
+  // The banner with the reason covers the middle of the screen.
+  const auto shot = apptest::LoadPng(dir / "shot.png");
+  ASSERT_NE(shot, nullptr);
+  EXPECT_TRUE(apptest::ShowsNear(*shot, shot->Width() / 2, shot->Height() / 2 + shot->Height() / 10, 2,
+                                 {engine::Color{0.7f, 0.1f, 0.12f, 1.0f}}));
+}
+
+TEST(TessellonWindow, AWindowThatCannotOpenExitsWithTwo) {
+  test::TempDir dir;
+  const apptest::RunResult run = apptest::RunTessellon(
+      {"--data-dir", (dir / "data").string(), "--frames", "2"}, dir.Path(),
+      {"SDL_VIDEODRIVER=no-such-driver", "SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null"});
+  EXPECT_EQ(run.exitCode, 2) << run.err;
+  EXPECT_NE(run.err.find("no window could be opened"), std::string::npos) << run.err;
+}
+
+}  // namespace

@@ -1,0 +1,86 @@
+// The game in a real X window (Xvfb): at a mining and a money stage the screenshot shows the
+// floor, the hero and an enemy where the camera puts them; scripted swipes play in the window.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app_process.h"
+#include "common/temp_dir.h"
+#include "screenshot_check.h"
+
+namespace {
+
+using nlohmann::json;
+
+bool HaveXvfb() {
+  return std::system("command -v xvfb-run > /dev/null 2>&1") == 0;
+}
+
+// Runs the game under Xvfb with the window's own options.
+apptest::RunResult RunInXvfb(const test::TempDir& dir, std::vector<std::string> args) {
+  std::vector<std::string> argv = {"xvfb-run", "-a", "-s", "-screen 0 540x960x24",
+                                   apptest::Executable().string()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return apptest::Run(argv, {"SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null"},
+                      dir.Path());
+}
+
+std::vector<engine::Color> Colours(const json& part) {
+  std::vector<engine::Color> colours;
+  for (const json& hex : part["colors"]) {
+    if (auto colour = engine::ColorFromHex(hex.get<std::string>())) colours.push_back(*colour);
+  }
+  return colours;
+}
+
+class WindowShot : public testing::TestWithParam<int> {};
+
+TEST_P(WindowShot, TheBoardIsOnScreen) {
+  if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+  test::TempDir dir;
+  const apptest::RunResult run = RunInXvfb(
+      dir, {"--data-dir", (dir / "data").string(), "--stage", std::to_string(GetParam()),
+            "--fixed-dt", "0.0166667", "--frames", "40", "--screenshot", (dir / "shot.png").string(),
+            "--probe", (dir / "probe.json").string()});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const json probe = json::parse(test::ReadFileText(dir / "probe.json"), nullptr, false);
+  ASSERT_TRUE(probe.is_object());
+  const auto shot = apptest::LoadPng(dir / "shot.png");
+  ASSERT_NE(shot, nullptr);
+  EXPECT_EQ(probe["screen"], json::array({shot->Width(), shot->Height()}));
+  EXPECT_EQ(probe["mode"], GetParam() == 1 ? "Mining" : "Money");
+
+  for (const char* part : {"floor", "hero", "enemy"}) {
+    ASSERT_TRUE(probe.contains(part)) << part;
+    const int x = probe[part]["point"][0].get<int>();
+    const int y = probe[part]["point"][1].get<int>();
+    ASSERT_TRUE(x >= 0 && y >= 0 && x < shot->Width() && y < shot->Height()) << part;
+    EXPECT_TRUE(apptest::ShowsNear(*shot, x, y, 3, Colours(probe[part])))
+        << part << " at " << x << "," << y << " shows "
+        << engine::ColorToHex(engine::ToColor(shot->GetPixel32(x, y)), false);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(MiningAndMoney, WindowShot, testing::Values(1, 6));
+
+TEST(WindowRun, ScriptedSwipesPlayInTheWindow) {
+  test::TempDir dir;
+  // The offscreen driver runs the same window code without a display server.
+  const apptest::RunResult run = apptest::RunTessellon(
+      {"--data-dir", (dir / "data").string(), "--stage", "6", "--swipes", "U R", "--fixed-dt",
+       "0.0166667", "--frames", "400", "--screenshot", (dir / "shot.png").string(), "--probe",
+       (dir / "probe.json").string()},
+      dir.Path());
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const json probe = json::parse(test::ReadFileText(dir / "probe.json"), nullptr, false);
+  ASSERT_TRUE(probe.is_object());
+  EXPECT_EQ(probe["report"]["result"], "cleared");
+  EXPECT_EQ(probe["report"]["swipesMoved"], 2);
+}
+
+}  // namespace
