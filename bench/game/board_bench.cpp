@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
+#include <any>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -212,6 +213,87 @@ BENCHMARK(BM_BoardRebuild)
     ->Arg(1)   // mining
     ->Arg(6)   // money
     ->Unit(benchmark::kMicrosecond);
+
+// The real game scene on a small level of its own: one iteration plays a swipe right and a
+// swipe back, each from the swipe event to the state InGame again (resolution, play sequence,
+// mover, the hero's turn and run). The unreachable enemy keeps the level going.
+void BM_BoardPlaySwipe(benchmark::State& state) {
+  engine::Debug::SetStderrEnabled(false);
+  const int stage = static_cast<int>(state.range(0));
+  const std::filesystem::path data = ScratchDir("board_bench_play");
+  engine::WorldSettings settings;
+  settings.application.persistentDataPath = data;
+#ifdef TESSELLON_GAME_ASSETS
+  settings.assetsPath = TESSELLON_GAME_ASSETS;
+#endif
+  {
+    engine::World world(settings);
+    engine::HeadlessDriver driver(world);
+    tc::BuildGameScene(world);
+    driver.RunFrames(3);
+    tc::GameManager* manager = tc::GameManager::Instance();
+    tc::Board* board = manager != nullptr ? manager->GameBoard() : nullptr;
+    std::optional<tc::LevelInfo> series = tc::GameManager::LoadSeriesLevel(1, nullptr);
+    if (board == nullptr || !series) {
+      state.SkipWithError("the game scene has no board or level");
+      return;
+    }
+    // Row 0: the hero, three floor cells, a wall and an enemy beyond it.
+    tc::LevelInfo level = *series;
+    engine::TemplateRef enemyKey;
+    for (const tc::CellInfo& info : series->CellInfos) {
+      if (info.Type == tc::TileKeyType::Enemy) enemyKey = info.KeyPrefab;
+    }
+    level.Width = 6;
+    level.Height = 1;
+    level.CellCount = 6;
+    level.CellInfos.clear();
+    for (int col = 0; col < 6; ++col) {
+      tc::CellInfo info;
+      const engine::Vector2 index{0.0f, static_cast<float>(col)};
+      const tc::TileKeyType type = col == 0   ? tc::TileKeyType::Player
+                                   : col == 4 ? tc::TileKeyType::Wall
+                                   : col == 5 ? tc::TileKeyType::Enemy
+                                              : tc::TileKeyType::None;
+      info.Init(index, type, type == tc::TileKeyType::Enemy ? enemyKey : nullptr);
+      info.SetUnitInfo(false, 1);
+      level.CellInfos.push_back(info);
+    }
+    board->Release();
+    driver.RunFrame();
+    manager->Init_TempSetting(stage);
+    board->Init(level, stage);
+    driver.RunFrames(2);
+    manager->StartGame();
+    bool stuck = false;
+    const auto play = [&](tc::InputEvent swipe) {
+      manager->InputEventBus()->DoEvent(swipe, std::any{});
+      if (!driver.RunUntil([&] { return manager->State() == tc::GameState::InGame; }, 600)) {
+        stuck = true;
+      }
+    };
+    const auto both = [&] {
+      play(tc::InputEvent::Swipe_Right);
+      play(tc::InputEvent::Swipe_Left);
+    };
+    for (int i = 0; i < 3; ++i) both();  // warm
+    const int movedBefore = board->SwipesMoved();
+
+    const std::uint64_t before = engine::AllocationCounter::Count();
+    for (auto _ : state) both();
+    ReportAllocations(state, before, state.iterations() * 2, "allocs_per_swipe");
+    if (stuck || board->SwipesMoved() - movedBefore != state.iterations() * 2) {
+      state.SkipWithError("a swipe did not play out");
+    }
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(data, ignored);
+}
+BENCHMARK(BM_BoardPlaySwipe)
+    ->ArgNames({"stage"})
+    ->Arg(1)   // mining
+    ->Arg(6)   // money
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
