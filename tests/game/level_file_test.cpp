@@ -13,6 +13,9 @@
 
 #include "common/log_capture.h"
 #include "common/temp_dir.h"
+#include "engine/render/camera.h"
+#include "engine/transform.h"
+#include "game/game_settings.h"
 #include "game/level_file.h"
 #include "game_test_support.h"
 
@@ -232,6 +235,57 @@ TEST(ShippedLevels, FormOneValidSeriesGrowingFromThreeByFiveToEightByTwelve) {
     bossLevels += boss ? 1 : 0;
   }
   EXPECT_GE(bossLevels, 10);
+}
+
+TEST(ShippedLevels, BothCameraPosesFrameTheBoardBelowTheHudOnAPortraitScreen) {
+  const std::filesystem::path assets = test::GameAssetsDir();
+  if (assets.empty()) GTEST_SKIP() << "the test build does not know the staged assets";
+  const Templates t;
+  test::GameTestWorld world;
+  // The game scene's camera on a 9:16 portrait screen.
+  const GameSettings settings = GameSettings::Load(world->GetResources());
+  auto* camera = world->CreateGameObject("Camera")->AddComponent<engine::Camera>();
+  camera->SetFieldOfView(settings.camera.fieldOfView);
+  camera->SetAspect(9.0f / 16.0f);
+  // Half a cell of floor shows around the board, and its far edge stays under the stage and
+  // remain labels' band across the top fifth of the screen.
+  constexpr float MARGIN = 0.5f;
+  constexpr float HUD_BOTTOM = 0.8f;
+
+  int checked = 0;
+  for (int n = 1;; ++n) {
+    const auto file = assets / fmt::format("LevelInfos/Level{}.json", n);
+    if (!std::filesystem::exists(file)) break;
+    std::string error;
+    const std::optional<LevelInfo> level = LevelFile::Read(file, t.Resolver(), &error);
+    ASSERT_TRUE(level.has_value()) << error;
+    const float w = static_cast<float>(level->Width);
+    const float h = static_cast<float>(level->Height);
+    EXPECT_EQ(level->CamPos.x, w / 2.0f) << "Level" << n << " centred across";
+    EXPECT_EQ(level->CamPos_Orthogonal.x, w / 2.0f) << "Level" << n << " centred across";
+    const struct {
+      const char* name;
+      engine::Vector3 position;
+      engine::Vector3 rotation;
+    } poses[] = {{"perspective", level->CamPos, level->CamRotation},
+                 {"top-down", level->CamPos_Orthogonal, level->CamRotation_Orthogonal}};
+    for (const auto& pose : poses) {
+      camera->GetTransform()->SetPositionAndRotation(pose.position, engine::Euler(pose.rotation));
+      for (const engine::Vector3 corner : {engine::Vector3(-MARGIN, 0.0f, -MARGIN),
+                                           engine::Vector3(w + MARGIN, 0.0f, -MARGIN),
+                                           engine::Vector3(-MARGIN, 0.0f, h + MARGIN),
+                                           engine::Vector3(w + MARGIN, 0.0f, h + MARGIN)}) {
+        const engine::Vector3 v = camera->WorldToViewportPoint(corner);
+        const bool inView =
+            v.z > 0.0f && v.x >= 0.0f && v.x <= 1.0f && v.y >= 0.0f && v.y <= HUD_BOTTOM;
+        EXPECT_TRUE(inView) << "Level" << n << " " << pose.name << " pose: corner ("
+                            << corner.x << ", " << corner.z << ") at viewport (" << v.x << ", "
+                            << v.y << ", " << v.z << ")";
+      }
+    }
+    ++checked;
+  }
+  EXPECT_GE(checked, 12);
 }
 
 }  // namespace
