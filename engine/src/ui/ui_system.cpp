@@ -457,7 +457,7 @@ void UiSystem::OnCameraRendered(const RenderView& view) {
   for (const WorldDraw& draw : _worldDraws) {
     view.device->DrawUi(draw.canvas->_mesh,
                         view.viewProjection * draw.canvas->GetTransform()->LocalToWorldMatrix(),
-                        true);
+                        draw.canvas->_depthTested);
   }
 }
 

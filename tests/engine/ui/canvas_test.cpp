@@ -263,6 +263,17 @@ TEST(CanvasDrawing, ScreenCanvasesOverlayAndWorldCanvasesDrawPerCameraWithDepth)
   const Vector3 pixel = ToPixels(overlay.matrix, overlay.firstVertex, {540, 960});
   EXPECT_NEAR(pixel.x, 50.0f, 1e-3f);
   EXPECT_NEAR(pixel.y, 100.0f, 1e-3f);
+
+  // A panel that must stay readable over the models is drawn without the depth test.
+  panel->SetDepthTested(false);
+  const engine::Matrix4x4 worldMatrix = world.matrix;
+  device.calls.clear();
+  engine::RenderSystem::Of(*scene.world).SetDevice(&device);
+  scene.Driver().RunFrame();
+  engine::RenderSystem::Of(*scene.world).SetDevice(nullptr);
+  ASSERT_EQ(device.calls.size(), 2u);
+  EXPECT_FALSE(device.calls[0].depthTest);
+  EXPECT_EQ(device.calls[0].matrix, worldMatrix);
 }
 
 TEST(CanvasDrawing, WorldPanelsDrawBackToFrontWithinASortingOrder) {

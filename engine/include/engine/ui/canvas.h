@@ -40,6 +40,11 @@ class Canvas : public Behaviour {
   /// on top.
   [[nodiscard]] int SortingOrder() const { return _sortingOrder; }
   void SetSortingOrder(int order) { _sortingOrder = order; }
+  /// World space: whether the scene's geometry hides the panel (default). Labels that must
+  /// stay readable over the models around them turn it off; give them a higher sorting order
+  /// than depth-tested panels so those do not cover them.
+  [[nodiscard]] bool DepthTested() const { return _depthTested; }
+  void SetDepthTested(bool depthTested) { _depthTested = depthTested; }
 
   /// Canvas units to screen pixels (screen space): the CanvasScaler's factor when the object
   /// has an enabled one, otherwise the factor set here (default 1).
@@ -92,6 +97,7 @@ class Canvas : public Behaviour {
 
   CanvasRenderMode _renderMode = CanvasRenderMode::ScreenSpaceOverlay;
   int _sortingOrder = 0;
+  bool _depthTested = true;
   float _scaleFactor = 1.0f;
   std::uint64_t _enableSerial = 0;  // the order canvases were enabled in, for ties
 
