@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/behaviour.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/render/camera.h"
@@ -131,6 +132,34 @@ struct Hud {
   GameObject* hint = nullptr;
 };
 
+// Shows the top banner and the remaining-swipes label exactly while the stage label shows. The
+// money mode hides the stage label and counts no swipes, so the top of its board stays clear
+// instead of showing an empty banner or the swipes of an earlier level.
+class HudTopFollowsStage final : public engine::Behaviour {
+ public:
+  void Follow(GameObject* stage, GameObject* banner, GameObject* remain) {
+    _stage = stage;
+    _banner = banner;
+    _remain = remain;
+  }
+
+ protected:
+  void LateUpdate() override {
+    const GameObject* stage = _stage.Get();
+    if (stage == nullptr) return;
+    const bool shown = stage->ActiveSelf();
+    for (const Ref<GameObject>& follower : {_banner, _remain}) {
+      GameObject* object = follower.Get();
+      if (object != nullptr && object->ActiveSelf() != shown) object->SetActive(shown);
+    }
+  }
+
+ private:
+  Ref<GameObject> _stage;
+  Ref<GameObject> _banner;
+  Ref<GameObject> _remain;
+};
+
 Hud BuildHud(engine::World& world, const GameSettings& settings) {
   const GameSettings::HudSettings& look = settings.hud;
   GameObject* root = ScreenCanvas(world, "MainUI", 0, look);
@@ -161,6 +190,9 @@ Hud BuildHud(engine::World& world, const GameSettings& settings) {
   ModelKit::AddLabel(*built.hint->GetComponent<engine::RectTransform>(), look.hintText,
                      look.hintFontSize, look.textColor);
 
+  root->AddComponent<HudTopFollowsStage>()->Follow(stage->GetGameObject(), banner->GetGameObject(),
+                                                   remain->GetGameObject());
+
   built.mainUI = root->AddComponent<MainUI>();
   built.mainUI->SetBTN_NextLevel(clear.button);
   built.mainUI->SetBTN_Retry(fail.button);
@@ -190,6 +222,9 @@ engine::Camera* BuildCamera(Transform* director, const GameSettings::CameraSetti
   GameObject* object = ModelKit::Group(director, "Main Camera", look.startPosition, look.startRotation);
   auto* camera = object->AddComponent<engine::Camera>();
   camera->SetIsMain(true);
+  // The director frames the board by backing the camera off along its view: only a
+  // perspective projection brings far points towards the centre of the view.
+  camera->SetOrthographic(false);
   camera->SetFieldOfView(look.fieldOfView);
   camera->SetClipPlanes(look.nearClip, look.farClip);
   camera->SetBackgroundColor(look.background);
@@ -287,8 +322,9 @@ void BuildGameScene(engine::World& world) {
     style.gravity = 0.5f;
     style.startSize = 0.16f;
     style.endSize = 0.1f;
-    confetti = ModelKit::AddBurst(blockObject->GetTransform(), "MoneyConfetti", Vector3(0.0f, 1.0f, 0.0f),
-                                  style, settings.board.confettiColors)
+    engine::Transform* stand = blockObject->GetTransform()->Find("Stand");
+    confetti = ModelKit::AddBurst(stand != nullptr ? stand : blockObject->GetTransform(), "MoneyConfetti",
+                                  Vector3(0.0f, 1.0f, 0.0f), style, settings.board.confettiColors)
                    ->GetGameObject();
     confetti->SetActive(false);
     blockObject->SetActive(false);

@@ -5,12 +5,15 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
-#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
+#include "engine/atomic_file.h"
 #include "engine/log.h"
 #include "engine/resources.h"
 
@@ -20,6 +23,10 @@ namespace {
 using nlohmann::json;
 
 constexpr float FLOAT_MAX = std::numeric_limits<float>::max();
+// Pools are filled, and every enemy carries its bursts, when the scene is built: the bounds keep
+// a typing slip in the asset from building a scene that does not fit in memory.
+constexpr int MAX_POOL_COUNT = 256;
+constexpr int MAX_PARTICLES = 1024;
 
 // The members of each group, once. `V` is the Reader or the Writer; `S` the group, const for
 // writing. Ranges bound what the scene can use (a pool of −1, a negative size).
@@ -44,11 +51,11 @@ void VisitLight(V& v, S& s) {
 
 template <class V, class S>
 void VisitPools(V& v, S& s) {
-  v.Integer("enemyPoolCount", s.enemyPoolCount, 0, 4096);
-  v.Integer("wallPoolCount", s.wallPoolCount, 0, 4096);
-  v.Integer("moneyPoolCount", s.moneyPoolCount, 0, 4096);
-  v.Integer("miningPoolCount", s.miningPoolCount, 0, 4096);
-  v.Integer("coinPoolBatches", s.coinPoolBatches, 1, 256);
+  v.Integer("enemyPoolCount", s.enemyPoolCount, 0, MAX_POOL_COUNT);
+  v.Integer("wallPoolCount", s.wallPoolCount, 0, MAX_POOL_COUNT);
+  v.Integer("moneyPoolCount", s.moneyPoolCount, 0, MAX_POOL_COUNT);
+  v.Integer("miningPoolCount", s.miningPoolCount, 0, MAX_POOL_COUNT);
+  v.Integer("coinPoolBatches", s.coinPoolBatches, 1, 64);
 }
 
 template <class V, class S>
@@ -96,7 +103,7 @@ void VisitEnemies(V& v, S& s) {
   v.Colour("warnColor", s.warnColor);
   v.Colour("passColor", s.passColor);
   v.Number("bossScale", s.bossScale, 0.1f, 10.0f);
-  v.Integer("effectParticles", s.effectParticles, 0, 4096);
+  v.Integer("effectParticles", s.effectParticles, 0, MAX_PARTICLES);
 }
 
 template <class V, class S>
@@ -138,7 +145,7 @@ void VisitBoard(V& v, S& s) {
   v.Colour("rockTopColor", s.rockTopColor);
   v.Colour("crystalColor", s.crystalColor);
   v.Colours("confettiColors", s.confettiColors);
-  v.Integer("confettiCount", s.confettiCount, 0, 4096);
+  v.Integer("confettiCount", s.confettiCount, 0, MAX_PARTICLES);
   v.Colour("pathColor", s.pathColor);
   v.Number("pathWidth", s.pathWidth, 0.0f, 10.0f);
   v.Integer("decorationCount", s.decorationCount, 0, 400);
@@ -239,6 +246,25 @@ bool ReadFloats(const json& value, float (&out)[N]) {
   return true;
 }
 
+// The director eases its camera moves by the curve clamped to [0, 1]: it must start at 0, end at
+// 1 and never fall back on the way, or the camera would jump or shake back and forth.
+bool RisesFromZeroToOne(const engine::AnimationCurve& curve) {
+  constexpr float TOLERANCE = 1e-3f;
+  constexpr int SAMPLES = 64;
+  if (std::abs(curve.Evaluate(0.0f)) > TOLERANCE ||
+      std::abs(curve.Evaluate(1.0f) - 1.0f) > TOLERANCE) {
+    return false;
+  }
+  float previous = 0.0f;
+  for (int i = 1; i <= SAMPLES; ++i) {
+    const float value =
+        engine::Clamp01(curve.Evaluate(static_cast<float>(i) / static_cast<float>(SAMPLES)));
+    if (!std::isfinite(value) || value < previous - TOLERANCE) return false;
+    previous = value;
+  }
+  return true;
+}
+
 class Reader {
  public:
   Reader(const json& object, std::string prefix) : _object(&object), _prefix(std::move(prefix)) {}
@@ -334,8 +360,8 @@ class Reader {
       Warn(name, fmt::format("is not a curve: {}", error));
       return;
     }
-    if (!(parsed->Evaluate(1.0f) > parsed->Evaluate(0.0f))) {
-      Warn(name, "does not rise from t = 0 to t = 1");
+    if (!RisesFromZeroToOne(*parsed)) {
+      Warn(name, "does not rise from 0 at t = 0 to 1 at t = 1");
       return;
     }
     out = std::move(*parsed);
@@ -450,6 +476,15 @@ GameSettings GameSettings::FromJson(const nlohmann::json& json) {
   Reader reader(json, "");
   VisitAll(reader, settings);
   reader.WarnUnknownMembers();
+  const CameraSettings defaults;
+  if (settings.camera.nearClip >= settings.camera.farClip) {
+    engine::Debug::LogWarning(fmt::format(
+        "[GameSettings - Load] \"camera.nearClip\" {} is not below \"camera.farClip\" {}; "
+        "keeping the default clip planes",
+        settings.camera.nearClip, settings.camera.farClip));
+    settings.camera.nearClip = defaults.nearClip;
+    settings.camera.farClip = defaults.farClip;
+  }
   return settings;
 }
 
@@ -461,15 +496,33 @@ nlohmann::json GameSettings::ToJson() const {
 }
 
 GameSettings GameSettings::Load(engine::ResourceCache& resources) {
-  const std::shared_ptr<const engine::JsonAsset> asset =
-      resources.Load<engine::JsonAsset>(RESOURCE_PATH);
-  if (asset == nullptr) {
+  // Read here rather than through the cache's JSON loader, so that a missing, unreadable or
+  // malformed asset gives exactly one line saying what is wrong and that the defaults are used.
+  const std::optional<std::filesystem::path> file = resources.Locate(RESOURCE_PATH, {".json"});
+  if (!file) {
     engine::Debug::LogWarning(fmt::format(
-        "[GameSettings - Load] the data asset \"{}\" was not found; using the defaults",
-        RESOURCE_PATH));
+        "[GameSettings - Load] the data asset \"{}\" was not found in \"{}\"; using the defaults",
+        RESOURCE_PATH, resources.Root().string()));
     return GameSettings{};
   }
-  return FromJson(asset->data);
+  std::string error;
+  const std::optional<std::string> text = engine::ReadWholeFile(*file, &error);
+  if (!text) {
+    engine::Debug::LogWarning(fmt::format(
+        "[GameSettings - Load] \"{}\" cannot be read ({}); using the defaults", file->string(),
+        error));
+    return GameSettings{};
+  }
+  nlohmann::json parsed;
+  try {
+    parsed = nlohmann::json::parse(*text);
+  } catch (const nlohmann::json::exception& e) {
+    engine::Debug::LogWarning(fmt::format(
+        "[GameSettings - Load] \"{}\" is not valid JSON ({}); using the defaults",
+        file->string(), e.what()));
+    return GameSettings{};
+  }
+  return FromJson(parsed);
 }
 
 }  // namespace Tessellon::Common

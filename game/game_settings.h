@@ -229,7 +229,8 @@ struct GameSettings {
   [[nodiscard]] static GameSettings FromJson(const nlohmann::json& json);
   /// Every member, in the form FromJson reads.
   [[nodiscard]] nlohmann::json ToJson() const;
-  /// The "GameSettings" asset of `resources`; the defaults, with a warning, when it is missing.
+  /// The "GameSettings" asset of `resources`. The defaults, with one warning saying why, when
+  /// the asset is missing, cannot be read or is not valid JSON.
   [[nodiscard]] static GameSettings Load(engine::ResourceCache& resources);
 };
 

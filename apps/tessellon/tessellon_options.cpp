@@ -132,6 +132,10 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
     if (commandLine.Has("dt")) options.dt = static_cast<double>(dt);
     if (const std::optional<std::string> report = commandLine.Value("report")) {
       if (report->empty()) return Fail(error, "--report needs a file name or -");
+      std::error_code ec;
+      if (*report != "-" && std::filesystem::is_directory(*report, ec)) {
+        return Fail(error, "--report: " + *report + " is a folder, not a file");
+      }
       options.report = *report;
     }
   } else {

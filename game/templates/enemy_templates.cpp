@@ -7,7 +7,7 @@
 //       Model / Rig (the look; the animator poses Rig, the unit moves Model)
 //     Ragdoll (hidden: the pieces that fly off and shrink)
 //     Effects / SliceEffect, ThrowEffect (hidden bursts, shown to play)
-//     LevelPanel, ExpPanel, CoinParent, and for stones MiningEffect
+//     LevelPanel, ExpPanel, CoinParent, MiningEffect (shown by stones only)
 #include "game/templates/enemy_templates.h"
 
 #include <cmath>
@@ -251,23 +251,22 @@ void BuildEnemy(GameObject& root, const Look& look, const GameSettings& settings
   slice->SetActive(false);
   thrown->SetActive(false);
 
-  GameObject* miningEffect = nullptr;
-  if (look.kind == Kind::Mining) {
-    ModelKit::BurstStyle sparks;
-    sparks.count = e.effectParticles;
-    sparks.shape = engine::ParticleShape::Cone;
-    sparks.coneAngle = 45.0f;
-    sparks.speedMin = 2.5f;
-    sparks.speedMax = 5.5f;
-    sparks.lifetimeMin = 0.25f;
-    sparks.lifetimeMax = 0.6f;
-    sparks.startSize = 0.1f;
-    const engine::Color sparkColours[] = {e.miningEffectColor, engine::Color::WHITE};
-    miningEffect = ModelKit::AddBurst(self, "MiningEffect", Vector3(0.0f, 0.6f * scale, 0.0f), sparks,
-                                      sparkColours)
-                       ->GetGameObject();
-    miningEffect->SetActive(false);
-  }
+  // Every template carries the drilling sparks, as every enemy expects them; only the mining
+  // mode ever shows them.
+  ModelKit::BurstStyle sparks;
+  sparks.count = e.effectParticles;
+  sparks.shape = engine::ParticleShape::Cone;
+  sparks.coneAngle = 45.0f;
+  sparks.speedMin = 2.5f;
+  sparks.speedMax = 5.5f;
+  sparks.lifetimeMin = 0.25f;
+  sparks.lifetimeMax = 0.6f;
+  sparks.startSize = 0.1f;
+  const engine::Color sparkColours[] = {e.miningEffectColor, engine::Color::WHITE};
+  GameObject* miningEffect = ModelKit::AddBurst(self, "MiningEffect", Vector3(0.0f, 0.6f * scale, 0.0f),
+                                                sparks, sparkColours)
+                                 ->GetGameObject();
+  miningEffect->SetActive(false);
 
   GameObject* coinParent = ModelKit::Group(self, "CoinParent");
   // A money boss's bag rides on top of its coin stack, and its panel with it; elsewhere the
@@ -300,16 +299,16 @@ void BuildEnemy(GameObject& root, const Look& look, const GameSettings& settings
   unit->SetEffectParent(effects->GetTransform());
   unit->SetExpPanel(expPanel);
   unit->SetCoinParent(coinParent->GetTransform());
+  unit->SetStackedCoinKeyPrefab(coin);
+  unit->SetMiningEffect(miningEffect);
+  unit->SetBreakFragments(std::move(parts.breakFragments));
+  // The parts that may be none: the bag look and its material in the money mode only, the
+  // energy pickup in stones only.
   if (look.kind == Kind::Money) {
-    unit->SetStackedCoinKeyPrefab(coin);
     unit->SetMoneyBag(parts.moneyBag);
     unit->SetMoneyGameMat(moneyMaterial);
   }
-  if (look.kind == Kind::Mining) {
-    unit->SetBreakFragments(std::move(parts.breakFragments));
-    unit->SetMiningEffect(miningEffect);
-    unit->SetEnergy(parts.energy);
-  }
+  if (look.kind == Kind::Mining) unit->SetEnergy(parts.energy);
 }
 
 engine::TemplateRef MakeTemplate(const char* name, Look look, const GameSettings& settings,

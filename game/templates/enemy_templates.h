@@ -42,9 +42,12 @@ struct Set {
   }
 };
 
-/// Builds every enemy template with each EnemyUnit reference its mode uses: panels, model,
-/// ragdoll and fragments, effects, thrown body, materials, and per mode the money bag, coin
-/// parent and `coin` as coin key, or the break fragments, drilling effect and energy pickup.
+/// Builds every enemy template with every EnemyUnit reference wired: panels, model, effects
+/// (the drilling sparks included), throw material and changed mesh, coin parent and `coin` as
+/// coin key. The ones that may be none are there where their mode has them: the ragdoll and
+/// fragments outside the money mode, the thrown body outside the mining mode, the money bag and
+/// its material in the money mode, the break fragments in boss stones and the energy pickup in
+/// stones.
 [[nodiscard]] Set Create(const GameSettings& settings, engine::TemplateRef coin);
 
 /// The animator of creatures and bags: "Idle" breathes, "ThrowAway" tumbles; triggers "Idle"

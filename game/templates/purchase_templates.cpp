@@ -26,6 +26,9 @@ using engine::Vector3;
 using ModelKit::Lit;
 using ModelKit::Shape;
 
+// Height of a wall block of the inner grid.
+constexpr float STAND_HEIGHT = 1.0f;
+
 void BuildArcade(Transform* self, const GameSettings::PurchaseSettings& p) {
   Shape(self, "Cabinet", PrimitiveType::Cube, Vector3(0.0f, 0.75f, 0.0f), Vector3(0.9f, 1.5f, 0.7f),
         Lit(p.arcadeColor));
@@ -127,12 +130,20 @@ engine::TemplateRef CreateBlock(const GameSettings& settings) {
   return engine::Template::Create(BLOCK, [settings](GameObject& root) {
     const GameSettings::PurchaseSettings& p = settings.purchase;
     Transform* self = root.GetTransform();
-    Shape(self, "Pad", ModelKit::Prism(10), Vector3(0.0f, 0.05f, 0.0f), Vector3(2.2f, 0.1f, 2.2f),
+    // The block stands one row beyond the board, where the wall grid is solid: the pad sits on
+    // a plinth as tall as a wall block, so the purchase shows on top of the walls (and on its
+    // own plinth where the grid ends).
+    Shape(self, "Plinth", ModelKit::Prism(10), Vector3(0.0f, STAND_HEIGHT * 0.5f, 0.0f),
+          Vector3(2.0f, STAND_HEIGHT, 2.0f), Lit(p.baseColor));
+    Transform* stand = ModelKit::Group(self, "Stand", Vector3(0.0f, STAND_HEIGHT, 0.0f))->GetTransform();
+    Shape(stand, "Pad", ModelKit::Prism(10), Vector3(0.0f, 0.05f, 0.0f), Vector3(2.2f, 0.1f, 2.2f),
           Lit(p.baseColor));
-    Shape(self, "Ring", ModelKit::Prism(10), Vector3(0.0f, 0.08f, 0.0f), Vector3(1.9f, 0.1f, 1.9f),
+    Shape(stand, "Ring", ModelKit::Prism(10), Vector3(0.0f, 0.08f, 0.0f), Vector3(1.9f, 0.1f, 1.9f),
           Lit(p.padColor));
 
-    GameObject* purchased = ModelKit::Group(self, "Purchased", Vector3(0.0f, 0.13f, 0.0f));
+    // The purchases are built facing +z; turned to face the camera across the board.
+    GameObject* purchased = ModelKit::Group(stand, "Purchased", Vector3(0.0f, 0.13f, 0.0f),
+                                            Vector3(0.0f, 180.0f, 0.0f));
     purchased->SetActive(false);
     ModelKit::BurstStyle style;
     style.count = settings.board.confettiCount;
@@ -145,13 +156,13 @@ engine::TemplateRef CreateBlock(const GameSettings& settings) {
     style.gravity = 0.7f;
     style.startSize = 0.14f;
     style.endSize = 0.06f;
-    GameObject* appear = ModelKit::AddBurst(self, "AppearEffect", Vector3(0.0f, 0.5f, 0.0f), style,
+    GameObject* appear = ModelKit::AddBurst(stand, "AppearEffect", Vector3(0.0f, 0.5f, 0.0f), style,
                                             p.appearColors)
                              ->GetGameObject();
     appear->SetActive(false);
 
     // The plate: a camera-facing canvas over the pad.
-    GameObject* plate = ModelKit::Group(self, "Plate", Vector3(0.0f, 2.3f, 0.0f),
+    GameObject* plate = ModelKit::Group(stand, "Plate", Vector3(0.0f, 2.6f, 0.0f),
                                         engine::VECTOR3_ZERO, Vector3(0.01f));
     auto* canvas = plate->AddComponent<engine::Canvas>();
     canvas->SetRenderMode(engine::CanvasRenderMode::WorldSpace);

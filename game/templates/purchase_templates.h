@@ -20,9 +20,9 @@ inline constexpr const char* FOOD_STALL = "FoodStall";
 /// The purchased objects, in the order the money levels sell them (level 1 the first).
 [[nodiscard]] std::vector<engine::TemplateRef> CreatePurchased(const GameSettings& settings);
 
-/// "AcadeIdleBlock": an AcadeIdleBlock on a round pad, wired to its plate (an AcadeIdleInfo on
-/// a camera-facing world-space canvas: progress bar, icon and "paid/price" text), the hidden
-/// parent of the purchased object and the hidden appear effect.
+/// "AcadeIdleBlock": an AcadeIdleBlock on a round pad on a wall-high plinth ("Stand"), wired to
+/// its plate (an AcadeIdleInfo on a camera-facing world-space canvas: progress bar, icon and
+/// "paid/price" text), the hidden parent of the purchased object and the hidden appear effect.
 [[nodiscard]] engine::TemplateRef CreateBlock(const GameSettings& settings);
 
 }  // namespace PurchaseTemplates

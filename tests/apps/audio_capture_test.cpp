@@ -80,7 +80,8 @@ TEST_P(AudioCapture, EveryDeathIsHeard) {
        "--report", "-"},
       dir.Path());
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  const json report = json::parse(run.out, nullptr, false);
+  // Not const: a missing member then reads as null instead of reaching past the end.
+  json report = json::parse(run.out, nullptr, false);
   ASSERT_EQ(report["result"], "cleared");
   const json& deaths = report["deathTimes"];
   ASSERT_FALSE(deaths.empty());

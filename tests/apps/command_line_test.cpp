@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -14,9 +15,15 @@
 namespace {
 
 struct BadArguments {
+  const char* name;  // the case's name in the test list
   std::vector<std::string> args;
   const char* mentions;
 };
+
+void PrintTo(const BadArguments& bad, std::ostream* out) {
+  *out << "tessellon";
+  for (const std::string& arg : bad.args) *out << " '" << arg << "'";
+}
 
 class TessellonArguments : public testing::TestWithParam<BadArguments> {};
 
@@ -31,19 +38,25 @@ TEST_P(TessellonArguments, ExitWithTwoAndOneLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TessellonArguments,
-    testing::Values(BadArguments{{"--headless", "--stage", "two"}, "--stage"},
-                    BadArguments{{"--headless", "--stage", "0"}, "--stage"},
-                    BadArguments{{"--headless", "--swipes", "R X"}, "'X'"},
-                    BadArguments{{"--headless", "--dt", "0"}, "--dt"},
-                    BadArguments{{"--headless", "--dt", "fast"}, "--dt"},
-                    BadArguments{{"--headless", "--level-file", "no/such/level.json"}, "--level-file"},
-                    BadArguments{{"--headless", "--assets-dir", "no/such/folder"}, "--assets-dir"},
-                    BadArguments{{"--headless", "--screenshot", "shot.png"}, "--headless"},
-                    BadArguments{{"--report", "-"}, "--headless"},
-                    BadArguments{{"--probe", "probe.json"}, "--screenshot"},
-                    BadArguments{{"--frames", "soon"}, "--frames"},
-                    BadArguments{{"--headless", "--audio-capture", ""}, "audio-capture"},
-                    BadArguments{{"--fly"}, "--fly"}));
+    testing::Values(
+        BadArguments{"StageNotANumber", {"--headless", "--stage", "two"}, "--stage"},
+        BadArguments{"StageZero", {"--headless", "--stage", "0"}, "--stage"},
+        BadArguments{"StageMissingItsValue", {"--headless", "--stage"}, "--stage"},
+        BadArguments{"UnknownSwipe", {"--headless", "--swipes", "R X"}, "'X'"},
+        BadArguments{"DtZero", {"--headless", "--dt", "0"}, "--dt"},
+        BadArguments{"DtNotANumber", {"--headless", "--dt", "fast"}, "--dt"},
+        BadArguments{"MissingLevelFile", {"--headless", "--level-file", "no/such/level.json"}, "--level-file"},
+        BadArguments{"MissingAssetsFolder", {"--headless", "--assets-dir", "no/such/folder"}, "--assets-dir"},
+        BadArguments{"EmptyReport", {"--headless", "--report", ""}, "--report"},
+        BadArguments{"ReportIntoAFolder", {"--headless", "--report", "."}, "--report"},
+        BadArguments{"ScreenshotHeadless", {"--headless", "--screenshot", "shot.png"}, "--headless"},
+        BadArguments{"ReportInTheWindow", {"--report", "-"}, "--headless"},
+        BadArguments{"ProbeWithoutScreenshot", {"--probe", "probe.json"}, "--screenshot"},
+        BadArguments{"FramesNotANumber", {"--frames", "soon"}, "--frames"},
+        BadArguments{"EmptyAudioCapture", {"--headless", "--audio-capture", ""}, "audio-capture"},
+        BadArguments{"UnknownOption", {"--fly"}, "--fly"},
+        BadArguments{"StrayWord", {"--headless", "play"}, "play"}),
+    [](const testing::TestParamInfo<BadArguments>& param) { return std::string(param.param.name); });
 
 // An assets folder with the settings but no levels.
 std::filesystem::path AssetsWithoutLevels(const test::TempDir& dir) {

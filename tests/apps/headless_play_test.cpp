@@ -53,7 +53,8 @@ TEST_P(HeadlessPlay, EndsTheLevelAsTheLineSays) {
        "--level-file", level, "--swipes", play.swipes, "--report", "-"},
       dir.Path());
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  const json report = json::parse(run.out, nullptr, false);
+  // Not const: a missing member then reads as null instead of reaching past the end.
+  json report = json::parse(run.out, nullptr, false);
   ASSERT_TRUE(report.is_object()) << run.out;
 
   EXPECT_EQ(report["state"], "EndGame");
@@ -84,8 +85,16 @@ TEST(HeadlessRun, TheStageIsStoredAndASwipeThatMovesNothingCountsAsGiven) {
        (dir / "report.json").string()},
       dir.Path());
   ASSERT_EQ(first.exitCode, 0) << first.err;
-  const json report = json::parse(test::ReadFileText(dir / "report.json"), nullptr, false);
+  // Not const: a missing member then reads as null instead of reaching past the end.
+  json report = json::parse(test::ReadFileText(dir / "report.json"), nullptr, false);
   ASSERT_TRUE(report.is_object());
+  // Every member the report promises, of its kind.
+  for (const char* text : {"state", "result", "mode"}) EXPECT_TRUE(report[text].is_string()) << text;
+  for (const char* number : {"stage", "level", "expectedLevel", "remainEnemies", "swipesMoved", "frames"}) {
+    EXPECT_TRUE(report[number].is_number_integer()) << number;
+  }
+  EXPECT_EQ(report["cell"].size(), 2u);
+  EXPECT_EQ(report["heroPosition"].size(), 3u);
   EXPECT_EQ(report["state"], "InGame");
   EXPECT_EQ(report["result"], "none");
   EXPECT_EQ(report["mode"], "Money");

@@ -32,7 +32,8 @@ apptest::RunResult RunInXvfb(const test::TempDir& dir, std::vector<std::string> 
 
 std::vector<engine::Color> Colours(const json& part) {
   std::vector<engine::Color> colours;
-  for (const json& hex : part["colors"]) {
+  const json list = part.contains("colors") ? part.at("colors") : json::array();
+  for (const json& hex : list) {
     if (auto colour = engine::ColorFromHex(hex.get<std::string>())) colours.push_back(*colour);
   }
   return colours;
@@ -48,7 +49,8 @@ TEST_P(WindowShot, TheBoardIsOnScreen) {
             "--fixed-dt", "0.0166667", "--frames", "40", "--screenshot", (dir / "shot.png").string(),
             "--probe", (dir / "probe.json").string()});
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  const json probe = json::parse(test::ReadFileText(dir / "probe.json"), nullptr, false);
+  // Not const: a missing member then reads as null instead of reaching past the end.
+  json probe = json::parse(test::ReadFileText(dir / "probe.json"), nullptr, false);
   ASSERT_TRUE(probe.is_object());
   const auto shot = apptest::LoadPng(dir / "shot.png");
   ASSERT_NE(shot, nullptr);
@@ -77,7 +79,8 @@ TEST(WindowRun, ScriptedSwipesPlayInTheWindow) {
        (dir / "probe.json").string()},
       dir.Path());
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  const json probe = json::parse(test::ReadFileText(dir / "probe.json"), nullptr, false);
+  // Not const: a missing member then reads as null instead of reaching past the end.
+  json probe = json::parse(test::ReadFileText(dir / "probe.json"), nullptr, false);
   ASSERT_TRUE(probe.is_object());
   EXPECT_EQ(probe["report"]["result"], "cleared");
   EXPECT_EQ(probe["report"]["swipesMoved"], 2);

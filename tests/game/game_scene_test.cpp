@@ -5,19 +5,140 @@
 #include <filesystem>
 #include <string>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "common/log_capture.h"
+#include "engine/animation/animator.h"
 #include "engine/game_object.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/preferences.h"
+#include "engine/render/camera.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/trail_renderer.h"
 #include "engine/resources.h"
+#include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/world.h"
+#include "game/acade_idle_block.h"
 #include "game/board.h"
+#include "game/directing_manager.h"
+#include "game/enemy_pool.h"
+#include "game/enemy_unit.h"
+#include "game/exp_panel.h"
+#include "game/level_panel.h"
+#include "game/mining_energy.h"
 #include "game/game_manager.h"
 #include "game/game_scene.h"
+#include "game/game_settings.h"
 #include "game/main_ui.h"
+#include "game/mining_game_pool.h"
+#include "game/money_game_manager.h"
+#include "game/money_game_pool.h"
 #include "game/player_unit.h"
+#include "game/prefab_swaper.h"
+#include "game/templates/coin_template.h"
+#include "game/wall_pool.h"
 #include "game/walls.h"
 #include "game_test_support.h"
+
+namespace Tessellon::Common {
+namespace {
+
+// A list counts as wired when it has entries and none of them is gone.
+template <class List>
+bool AllWired(const List& list) {
+  return !list.empty() &&
+         std::all_of(list.begin(), list.end(), [](const auto& r) { return r.Get() != nullptr; });
+}
+
+}  // namespace
+
+// The references of a unit's field table that are left unwired. These are the only
+// definitions of the units' test access in the game tests: a second one elsewhere must be
+// this one, moved to a shared header.
+struct PlayerUnitTestAccess {
+  static std::vector<std::string> Unwired(const PlayerUnit& hero) {
+    std::vector<std::string> missing;
+    auto need = [&missing](bool wired, const char* field) {
+      if (!wired) missing.emplace_back(field);
+    };
+    need(hero.GetLevelPanel() != nullptr, "_levelPanel");
+    need(hero.GetBoard() != nullptr, "_board");
+    need(hero.GetAnimator() != nullptr, "_animator");
+    need(hero._mainCamera.Get() != nullptr, "_mainCamera");
+    need(hero._trailRenderer.Get() != nullptr, "_trailRenderer");
+    need(hero._coin_KeyPrefab != nullptr, "_coin_KeyPrefab");
+    need(hero._modelRigid.Get() != nullptr, "_modelRigid");
+    need(hero._modelCol.Get() != nullptr, "_modelCol");
+    need(hero._coinParent.Get() != nullptr, "_coinParent");
+    need(AllWired(hero._offModelsForMoneyGame), "_offModelsForMoneyGame");
+    need(hero._baseMesh.Get() != nullptr, "_baseMesh");
+    need(hero._sabrelGO.Get() != nullptr, "_sabrelGO");
+    need(hero._moneyBagGO.Get() != nullptr, "_moneyBagGO");
+    need(hero._weaponModel.Get() != nullptr, "_weaponModel");
+    need(AllWired(hero._offModelsForWeaponGame), "_offModelsForWeaponGame");
+    need(hero._weaponAnimator.Get() != nullptr, "_weaponAnimator");
+    need(hero._drillModel.Get() != nullptr, "_drillModel");
+    need(hero._drillRagdoll.Get() != nullptr, "_drillRagdoll");
+    need(AllWired(hero._offModelsForMiningGame), "_offModelsForMiningGame");
+    need(AllWired(hero._flyAwayFragments), "_flyAwayFragments");
+    need(hero._drillHead.Get() != nullptr, "_drillHead");
+    need(hero._drillAnimator.Get() != nullptr, "_drillAnimator");
+    need(AllWired(hero._beingRedMesh), "_beingRedMesh");
+    return missing;
+  }
+  static engine::Camera* MainCamera(const PlayerUnit& hero) { return hero._mainCamera.Get(); }
+  static engine::TemplateRef CoinKey(const PlayerUnit& hero) { return hero._coin_KeyPrefab; }
+  static engine::Color BaseMeshColor(const PlayerUnit& hero) { return hero._baseMeshColor; }
+};
+
+struct EnemyUnitTestAccess {
+  // Only the fields whose table allows none may be none, and only where the template's mode
+  // has no use for them.
+  static std::vector<std::string> Unwired(const EnemyUnit& enemy, bool money, bool mining) {
+    std::vector<std::string> missing;
+    auto need = [&missing](bool wired, const char* field) {
+      if (!wired) missing.emplace_back(field);
+    };
+    need(enemy.GetLevelPanel() != nullptr, "_levelPanel");
+    need(enemy.GetAnimator() != nullptr, "_animator");
+    need(enemy._model.Get() != nullptr, "_model");
+    need(enemy._particle_Slice.Get() != nullptr, "_particle_Slice");
+    need(enemy._throwMat != nullptr, "_throwMat");
+    need(enemy._throwChangedMesh.Get() != nullptr, "_throwChangedMesh");
+    need(enemy._particle_Throw.Get() != nullptr, "_particle_Throw");
+    need(enemy._effectParent.Get() != nullptr, "_effectParent");
+    need(enemy._expPanel.Get() != nullptr, "_expPanel");
+    need(enemy._stackedCoin_KeyPrefab != nullptr, "_stackedCoin_KeyPrefab");
+    need(enemy._coinParent.Get() != nullptr, "_coinParent");
+    need(enemy._miningEffect.Get() != nullptr, "_miningEffect");
+    if (!money) {
+      need(enemy._ragdoll.Get() != nullptr, "_ragdoll");
+      need(AllWired(enemy._movableFragments), "_movableFragments");
+    }
+    if (!mining) {
+      need(enemy._throwRigid.Get() != nullptr, "_throwRigid");
+      need(enemy._throwCol.Get() != nullptr, "_throwCol");
+    }
+    if (money) {
+      need(enemy._moneyBag.Get() != nullptr, "_moneyBag");
+      need(enemy._moneyGameMat != nullptr, "_moneyGameMat");
+    }
+    if (mining) {
+      need(enemy._energy.Get() != nullptr, "_energy");
+      if (!enemy._breakFragments.empty()) need(AllWired(enemy._breakFragments), "_breakFragments");
+    }
+    return missing;
+  }
+  static std::size_t BreakFragmentCount(const EnemyUnit& enemy) { return enemy._breakFragments.size(); }
+  static engine::TemplateRef CoinKey(const EnemyUnit& enemy) { return enemy._stackedCoin_KeyPrefab; }
+};
+
+}  // namespace Tessellon::Common
 
 namespace {
 
@@ -25,6 +146,7 @@ using Tessellon::Common::Board;
 using Tessellon::Common::GameManager;
 using Tessellon::Common::GameMode;
 using Tessellon::Common::GameState;
+namespace tc = Tessellon::Common;
 
 class GameSceneTest : public testing::Test {
  protected:
@@ -101,6 +223,176 @@ TEST_F(GameSceneTest, StartsTheStoredStageWithTheModesSurroundings) {
   ExpectNoComplaint();
 }
 
+TEST_F(GameSceneTest, StartsAMoneyStageOnTheGardenWithThePurchaseBlockBeyondTheBoard) {
+  StartAt(6);
+  GameManager* manager = GameManager::Instance();
+  ASSERT_EQ(manager->Mode, GameMode::Money);
+  Board* board = manager->GameBoard();
+  const engine::Transform* boardRoot = game.world->Find("Board")->GetTransform();
+  const engine::Transform* walls = boardRoot->Find("Walls");
+
+  const engine::GameObject* floor = boardRoot->Find("Floor")->GetGameObject();
+  EXPECT_TRUE(floor->ActiveSelf());
+  EXPECT_FLOAT_EQ(floor->GetTransform()->Position().x, static_cast<float>(board->BoardWidth() / 2));
+  EXPECT_FALSE(boardRoot->Find("Floor_Mining")->GetGameObject()->ActiveSelf());
+  EXPECT_EQ(ActiveChildren(walls->Find("Inside_Mining")), 0);
+  EXPECT_EQ(ActiveChildren(walls->Find("Outside_Mining")), 0);
+  EXPECT_EQ(ActiveChildren(walls->Find("Outside_Normal")),
+            static_cast<int>(walls->Find("Outside_Normal")->ChildCount()));
+  EXPECT_GT(400 - ActiveChildren(walls->Find("Inside_Normal")), 0);
+
+  // The block stands one empty row beyond the board's top row, centred on it, confetti hidden.
+  const tc::AcadeIdleBlock* block = game.world->FindObjectOfType<tc::Walls>(true)->AcadeIdleBlock();
+  ASSERT_NE(block, nullptr);
+  EXPECT_TRUE(block->GetGameObject()->ActiveSelf());
+  const engine::Vector3 at = block->GetTransform()->Position();
+  EXPECT_FLOAT_EQ(at.x, static_cast<float>(board->BoardWidth()) / 2.0f);
+  EXPECT_FLOAT_EQ(at.z, static_cast<float>(board->BoardHeight()) + 1.5f);
+  EXPECT_GT(block->MaxCoin(), 1);
+  EXPECT_FALSE(block->GetTransform()->FindDeep("MoneyConfetti")->GetGameObject()->ActiveSelf());
+  // The money mode counts no swipes: the top of the HUD is clear.
+  const engine::Transform* hud = game.world->Find("MainUI")->GetTransform();
+  for (const char* widget : {"Stage", "Remain", "Banner"}) {
+    EXPECT_FALSE(hud->Find(widget)->GetGameObject()->ActiveSelf()) << widget;
+  }
+  ExpectNoComplaint();
+}
+
+std::vector<std::string> Names(const std::vector<engine::TemplateRef>& templates) {
+  std::vector<std::string> names;
+  for (const auto& t : templates) names.push_back(t != nullptr ? t->Name() : "(none)");
+  return names;
+}
+
+template <class T>
+T* FindOne(engine::World& world) {
+  return world.FindObjectOfType<T>(true);
+}
+
+// Every reference the game's behaviours expect set in the scene, for the objects the scene
+// builds once (the game manager's services, the hero, the camera, the walls) and for every
+// enemy the pools made from the six templates.
+TEST_F(GameSceneTest, WiresEveryReferenceOfTheScene) {
+  StartAt(1);
+  engine::World& world = *game.world;
+  const tc::GameSettings settings = tc::GameSettings::Load(world.GetResources());
+  GameManager* manager = GameManager::Instance();
+  Board* board = manager->GameBoard();
+  ASSERT_NE(board, nullptr);
+  EXPECT_NE(manager->GetInputController(), nullptr);
+
+  // Pools: the template lists and the counts of the settings asset.
+  auto* enemyPool = FindOne<tc::EnemyPool>(world);
+  auto* wallPool = FindOne<tc::WallPool>(world);
+  auto* moneyPool = FindOne<tc::MoneyGamePool>(world);
+  auto* miningPool = FindOne<tc::MiningGamePool>(world);
+  ASSERT_TRUE(enemyPool != nullptr && wallPool != nullptr && moneyPool != nullptr && miningPool != nullptr);
+  EXPECT_EQ(manager->GetEnemyPool(), enemyPool);
+  EXPECT_EQ(enemyPool->PoolCount(), settings.pools.enemyPoolCount);
+  EXPECT_EQ(wallPool->PoolCount(), settings.pools.wallPoolCount);
+  EXPECT_EQ(moneyPool->PoolCount(), settings.pools.moneyPoolCount);
+  EXPECT_EQ(miningPool->PoolCount(), settings.pools.miningPoolCount);
+  using Strings = std::vector<std::string>;
+  EXPECT_EQ(Names(enemyPool->KeyPrefabs()), (Strings{"Enemy", "Boss"}));
+  EXPECT_EQ(Names(wallPool->KeyPrefabs()), (Strings{"Wall"}));
+  EXPECT_EQ(Names(miningPool->KeyPrefabs()), (Strings{"Enemy_Mining", "Boss_Mining"}));
+  Strings money = {"Enemy_Money", "Boss_Money"};
+  money.insert(money.end(), static_cast<std::size_t>(settings.pools.coinPoolBatches),
+               tc::CoinTemplate::NAME);
+  EXPECT_EQ(Names(moneyPool->KeyPrefabs()), money);
+
+  // The swapper's three lists, index-aligned.
+  auto* swaper = FindOne<tc::PrefabSwaper>(world);
+  ASSERT_NE(swaper, nullptr);
+  EXPECT_EQ(Names(swaper->SabrelGamePrefabs()), (Strings{"Enemy", "Boss"}));
+  EXPECT_EQ(Names(swaper->MoneyGamePrefabs()), (Strings{"Enemy_Money", "Boss_Money"}));
+  EXPECT_EQ(Names(swaper->MiningGamePrefabs()), (Strings{"Enemy_Mining", "Boss_Mining"}));
+  auto* purchases = FindOne<::MoneyGameManager>(world);
+  ASSERT_NE(purchases, nullptr);
+  EXPECT_FALSE(purchases->PurchasedPrefabs().empty());
+  for (const auto& purchase : purchases->PurchasedPrefabs()) EXPECT_NE(purchase, nullptr);
+
+  // The camera: perspective, under the director, eased by a curve rising from 0 to 1.
+  tc::DirectingManager* director = tc::DirectingManager::Instance();
+  ASSERT_NE(director, nullptr);
+  engine::Camera* camera = director->Camera();
+  ASSERT_NE(camera, nullptr);
+  EXPECT_FALSE(camera->Orthographic());
+  EXPECT_EQ(camera->GetTransform()->Parent(), director->GetTransform());
+  EXPECT_FLOAT_EQ(director->ZoomOutCurve().Evaluate(0.0f), 0.0f);
+  EXPECT_FLOAT_EQ(director->ZoomOutCurve().Evaluate(1.0f), 1.0f);
+  EXPECT_EQ(director->ZoomOutCurve(), settings.camera.zoomOutCurve);
+  // The board fits its camera to the screen at the start: every corner cell is in view.
+  const int rows = board->BoardHeight();
+  const int cols = board->BoardWidth();
+  for (const auto& [row, col] : {std::pair{0, 0}, std::pair{0, cols - 1}, std::pair{rows - 1, 0},
+                                 std::pair{rows - 1, cols - 1}}) {
+    const engine::Vector3 v = camera->WorldToViewportPoint(Board::BoardToWorldPos(row, col));
+    EXPECT_TRUE(v.x >= 0.0f && v.x <= 1.0f && v.y >= 0.0f && v.y <= 1.0f && v.z > 0.0f)
+        << "corner " << row << "," << col << " at " << v.x << "," << v.y;
+  }
+
+  // The hero, with what only the scene can give it: the camera, the board and the coin key.
+  tc::PlayerUnit* hero = board->Player();
+  ASSERT_NE(hero, nullptr);
+  EXPECT_EQ(tc::PlayerUnitTestAccess::Unwired(*hero), Strings{});
+  EXPECT_EQ(tc::PlayerUnitTestAccess::MainCamera(*hero), camera);
+  EXPECT_EQ(hero->GetBoard(), board);
+  ASSERT_NE(tc::PlayerUnitTestAccess::CoinKey(*hero), nullptr);
+  EXPECT_EQ(tc::PlayerUnitTestAccess::CoinKey(*hero)->Name(), tc::CoinTemplate::NAME);
+  EXPECT_EQ(tc::PlayerUnitTestAccess::BaseMeshColor(*hero), settings.hero.bodyColor);
+
+  // Every enemy of every template, idle in its pool or on the board.
+  std::vector<tc::EnemyUnit*> enemies;
+  world.FindObjectsOfType(enemies, true);
+  Strings seen;
+  for (const tc::EnemyUnit* enemy : enemies) {
+    const std::string name = enemy->GetGameObject()->SourceTemplate()->Name();
+    const bool isMoney = name.ends_with("_Money");
+    const bool isMining = name.ends_with("_Mining");
+    EXPECT_EQ(tc::EnemyUnitTestAccess::Unwired(*enemy, isMoney, isMining), Strings{}) << name;
+    EXPECT_EQ(tc::EnemyUnitTestAccess::CoinKey(*enemy), tc::PlayerUnitTestAccess::CoinKey(*hero)) << name;
+    EXPECT_EQ(tc::EnemyUnitTestAccess::BreakFragmentCount(*enemy) > 0, name == "Boss_Mining") << name;
+    EXPECT_EQ(enemy->WarnColor(), settings.enemies.warnColor) << name;
+    EXPECT_EQ(enemy->PassColor(), settings.enemies.passColor) << name;
+    if (std::find(seen.begin(), seen.end(), name) == seen.end()) seen.push_back(name);
+  }
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, (Strings{"Boss", "Boss_Mining", "Boss_Money", "Enemy", "Enemy_Mining", "Enemy_Money"}));
+
+  // The walls builder's grids and the idle purchase block with its plate.
+  auto* walls = FindOne<tc::Walls>(world);
+  ASSERT_NE(walls, nullptr);
+  tc::AcadeIdleBlock* block = walls->AcadeIdleBlock();
+  ASSERT_NE(block, nullptr);
+  EXPECT_NE(block->GetTransform()->Find("Stand/Plate"), nullptr);
+  const engine::Transform* wallRoot = world.Find("Board")->GetTransform()->Find("Walls");
+  for (const char* grid : {"Inside_Normal", "Inside_Mining"}) {
+    ASSERT_EQ(wallRoot->Find(grid)->ChildCount(), 400u) << grid;
+  }
+
+  // The board's surroundings for the mining mode: its floor under the board, the others away.
+  const engine::Transform* boardRoot = world.Find("Board")->GetTransform();
+  const engine::GameObject* miningFloor = boardRoot->Find("Floor_Mining")->GetGameObject();
+  EXPECT_TRUE(miningFloor->ActiveSelf());
+  EXPECT_FLOAT_EQ(miningFloor->GetTransform()->Position().x, static_cast<float>(board->BoardWidth() / 2));
+  EXPECT_FALSE(boardRoot->Find("Floor")->GetGameObject()->ActiveSelf());
+  EXPECT_FALSE(boardRoot->Find("Water")->GetGameObject()->ActiveSelf());
+  EXPECT_FALSE(block->GetGameObject()->ActiveSelf());
+
+  // The HUD shows the stage and the level's swipes.
+  const engine::Transform* hud = world.Find("MainUI")->GetTransform();
+  EXPECT_EQ(hud->Find("Stage")->GetGameObject()->GetComponent<engine::Label>()->Text(), "等级 1");
+  EXPECT_EQ(hud->Find("Remain")->GetGameObject()->GetComponent<engine::Label>()->Text().rfind("remain : ", 0), 0u);
+  for (const char* widget : {"Stage", "Remain", "Banner"}) {
+    EXPECT_TRUE(hud->Find(widget)->GetGameObject()->ActiveSelf()) << widget;
+  }
+  EXPECT_FALSE(hud->Find("ClearPanel")->GetGameObject()->ActiveSelf());
+  EXPECT_FALSE(hud->Find("FailPanel")->GetGameObject()->ActiveSelf());
+  EXPECT_NE(world.Find("FadeUI"), nullptr);
+  ExpectNoComplaint();
+}
+
 // Swipes for "U R D L" letters.
 engine::Vector2 Direction(char letter) {
   switch (letter) {
@@ -125,6 +417,19 @@ TEST_P(GameScenePlay, ClearsALevelFromSwipesAndMovesOnWithTheNextButton) {
   ASSERT_NE(hud, nullptr);
   EXPECT_TRUE(hud->IsClearShown());
   EXPECT_EQ(manager->GameBoard()->RemainEnemyCount(), 0);
+  if (manager->Mode == GameMode::Money) {
+    // The coins bought the level's object, and the confetti flies.
+    const tc::AcadeIdleBlock* block = game.world->FindObjectOfType<tc::Walls>(true)->AcadeIdleBlock();
+    ASSERT_NE(block->CurPurchase(), nullptr);
+    EXPECT_TRUE(block->CurPurchase()->ActiveInHierarchy());
+    EXPECT_TRUE(block->GetTransform()->FindDeep("MoneyConfetti")->GetGameObject()->ActiveInHierarchy());
+  } else {
+    EXPECT_TRUE(game.world->Find("Board")->GetTransform()->Find("Water")->GetGameObject()->ActiveSelf());
+  }
+
+  // The swipe hint is the board's plane: shown until the first level is released.
+  const engine::Transform* hudRoot = game.world->Find("MainUI")->GetTransform();
+  EXPECT_NE(hudRoot->Find("Plane"), nullptr);
 
   // The clear panel's button, tapped where it shows on the screen.
   engine::GameObject* button = game.world->Find("ClearPanel")->GetTransform()->Find("Button")->GetGameObject();
@@ -133,6 +438,8 @@ TEST_P(GameScenePlay, ClearsALevelFromSwipesAndMovesOnWithTheNextButton) {
   ASSERT_TRUE(game.driver->RunUntil([&] { return manager->State() == GameState::InGame; }, 120));
   EXPECT_EQ(GameManager::Stage(), stage + 1);
   EXPECT_FALSE(hud->IsClearShown());
+  game.driver->RunFrames(2);
+  EXPECT_EQ(hudRoot->Find("Plane"), nullptr);
   ExpectNoComplaint();
 }
 

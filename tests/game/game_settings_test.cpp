@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
+#include <ostream>
 #include <string>
 
 #include "common/log_capture.h"
@@ -62,9 +64,12 @@ TEST(GameSettings, MissingMembersKeepTheirDefaults) {
 }
 
 struct BadMember {
+  const char* name;  // the case's name in the test list
   const char* json;
   const char* path;  // as named in the warning
 };
+
+void PrintTo(const BadMember& bad, std::ostream* out) { *out << bad.json; }
 
 class GameSettingsBadMember : public testing::TestWithParam<BadMember> {};
 
@@ -74,29 +79,75 @@ TEST_P(GameSettingsBadMember, WarnsOnceAndKeepsTheDefault) {
 
   EXPECT_EQ(log.Count(engine::LogType::Warning), 1);
   EXPECT_EQ(log.Count(engine::LogType::Warning, std::string("\"") + GetParam().path + "\""), 1);
+  EXPECT_EQ(log.Entries().size(), 1u);
   EXPECT_EQ(settings.ToJson(), GameSettings{}.ToJson());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Members, GameSettingsBadMember,
     testing::Values(
-        BadMember{R"({"hero": {"bodyColor": "red"}})", "hero.bodyColor"},
-        BadMember{R"({"hero": {"bodyColor": [1, 2, 0]}})", "hero.bodyColor"},
-        BadMember{R"({"hero": {"bodyColor": [1, 0]}})", "hero.bodyColor"},
-        BadMember{R"({"hero": {"trailTime": "long"}})", "hero.trailTime"},
-        BadMember{R"({"hero": {"modelScale": -1}})", "hero.modelScale"},
-        BadMember{R"({"pools": {"enemyPoolCount": 2.5}})", "pools.enemyPoolCount"},
-        BadMember{R"({"pools": {"coinPoolBatches": 0}})", "pools.coinPoolBatches"},
-        BadMember{R"({"camera": {"startPosition": [1, 2]}})", "camera.startPosition"},
-        BadMember{R"({"hud": {"panelSize": [100, 0]}})", "hud.panelSize"},
-        BadMember{R"({"camera": {"zoomOutCurve": {"keys": [[0, 1], [1, 0]]}}})", "camera.zoomOutCurve"},
-        BadMember{R"({"camera": {"zoomOutCurve": {"keys": "none"}}})", "camera.zoomOutCurve"},
-        BadMember{R"({"hud": {"clearText": 3}})", "hud.clearText"},
-        BadMember{R"({"board": {"confettiColors": []}})", "board.confettiColors"},
-        BadMember{R"({"board": {"confettiColors": ["#ffffff", "nope"]}})", "board.confettiColors"},
-        BadMember{R"({"light": 5})", "light"},
-        BadMember{R"({"coin": {"heigth": 0.3}})", "coin.heigth"},
-        BadMember{R"({"sound": {}})", "sound"}));
+        BadMember{"ColourName", R"({"hero": {"bodyColor": "red"}})", "hero.bodyColor"},
+        BadMember{"ColourChannelAboveOne", R"({"hero": {"bodyColor": [1, 2, 0]}})", "hero.bodyColor"},
+        BadMember{"ColourOfTwoChannels", R"({"hero": {"bodyColor": [1, 0]}})", "hero.bodyColor"},
+        BadMember{"NumberAsText", R"({"hero": {"trailTime": "long"}})", "hero.trailTime"},
+        BadMember{"NegativeScale", R"({"hero": {"modelScale": -1}})", "hero.modelScale"},
+        BadMember{"NumberBeyondAFloat", R"({"hero": {"trailWidth": 1e39}})", "hero.trailWidth"},
+        BadMember{"FractionalPoolCount", R"({"pools": {"enemyPoolCount": 2.5}})", "pools.enemyPoolCount"},
+        BadMember{"NegativePoolCount", R"({"pools": {"moneyPoolCount": -3}})", "pools.moneyPoolCount"},
+        BadMember{"HugePoolCount", R"({"pools": {"miningPoolCount": 100000}})", "pools.miningPoolCount"},
+        BadMember{"PoolCountBeyond64Bits", R"({"pools": {"wallPoolCount": 18446744073709551615}})",
+                  "pools.wallPoolCount"},
+        BadMember{"NoCoinBatches", R"({"pools": {"coinPoolBatches": 0}})", "pools.coinPoolBatches"},
+        BadMember{"NegativeParticleCount", R"({"enemies": {"effectParticles": -1}})", "enemies.effectParticles"},
+        BadMember{"VectorOfTwo", R"({"camera": {"startPosition": [1, 2]}})", "camera.startPosition"},
+        BadMember{"EmptySize", R"({"hud": {"panelSize": [100, 0]}})", "hud.panelSize"},
+        BadMember{"FallingCurve", R"({"camera": {"zoomOutCurve": {"keys": [[0, 1], [1, 0]]}}})",
+                  "camera.zoomOutCurve"},
+        BadMember{"CurveNotStartingAtZero", R"({"camera": {"zoomOutCurve": {"keys": [[0, 0.5], [1, 1]]}}})",
+                  "camera.zoomOutCurve"},
+        BadMember{"CurveOvershootingBack",
+                  R"({"camera": {"zoomOutCurve": {"keys": [[0, 0], [0.5, 1.5], [0.7, 0.2], [1, 1]]}}})",
+                  "camera.zoomOutCurve"},
+        BadMember{"CurveWithoutKeys", R"({"camera": {"zoomOutCurve": {"keys": "none"}}})", "camera.zoomOutCurve"},
+        BadMember{"ClipPlanesCrossed", R"({"camera": {"nearClip": 50, "farClip": 10}})", "camera.nearClip"},
+        BadMember{"TextAsNumber", R"({"hud": {"clearText": 3}})", "hud.clearText"},
+        BadMember{"NoConfettiColours", R"({"board": {"confettiColors": []}})", "board.confettiColors"},
+        BadMember{"BadConfettiColour", R"({"board": {"confettiColors": ["#ffffff", "nope"]}})",
+                  "board.confettiColors"},
+        BadMember{"GroupNotAnObject", R"({"light": 5})", "light"},
+        BadMember{"MisspeltMember", R"({"coin": {"heigth": 0.3}})", "coin.heigth"},
+        BadMember{"UnknownGroup", R"({"sound": {}})", "sound"}),
+    [](const testing::TestParamInfo<BadMember>& param) { return std::string(param.param.name); });
+
+// Values that no member accepts, whatever its kind; NaN and infinity can only come from code.
+TEST(GameSettings, EveryMemberRefusesAValueOfNoKindWithOneWarning) {
+  const json refused[] = {nullptr,
+                          true,
+                          json::object(),
+                          json::array({nullptr}),
+                          std::numeric_limits<double>::quiet_NaN(),
+                          std::numeric_limits<double>::infinity(),
+                          -1e39};
+  const json defaults = GameSettings{}.ToJson();
+  int members = 0;
+  for (auto group = defaults.begin(); group != defaults.end(); ++group) {
+    for (auto member = group->begin(); member != group->end(); ++member) {
+      ++members;
+      const std::string path = group.key() + "." + member.key();
+      for (const json& value : refused) {
+        json asset = json::object();
+        asset[group.key()][member.key()] = value;
+        test::LogCapture log;
+        const GameSettings settings = GameSettings::FromJson(asset);
+        EXPECT_EQ(log.Entries().size(), 1u) << path << " = " << value.dump();
+        EXPECT_EQ(log.Count(engine::LogType::Warning, "\"" + path + "\""), 1)
+            << path << " = " << value.dump();
+        EXPECT_EQ(settings.ToJson(), defaults) << path << " = " << value.dump();
+      }
+    }
+  }
+  EXPECT_GT(members, 100);
+}
 
 TEST(GameSettings, AnythingButAnObjectGivesTheDefaults) {
   test::LogCapture log;
@@ -110,22 +161,36 @@ TEST(GameSettings, LoadFallsBackToTheDefaultsWithoutTheAsset) {
   engine::ResourceCache resources(assets.Path());
   test::LogCapture log;
   const GameSettings settings = GameSettings::Load(resources);
+  ASSERT_EQ(log.Entries().size(), 1u);
   EXPECT_EQ(log.Count(engine::LogType::Warning, "\"GameSettings\" was not found"), 1);
   EXPECT_EQ(settings.ToJson(), GameSettings{}.ToJson());
 }
 
-TEST(GameSettings, LoadReadsTheAssetAndSurvivesACorruptOne) {
+TEST(GameSettings, LoadReadsTheAssetAndSurvivesABrokenOneWithOneLine) {
   test::TempDir assets;
   engine::ResourceCache resources(assets.Path());
   test::WriteFileText(assets / "GameSettings.json", R"({"coin": {"height": 0.25}})");
   EXPECT_FLOAT_EQ(GameSettings::Load(resources).coin.height, 0.25f);
 
-  test::TempDir broken;
-  engine::ResourceCache brokenResources(broken.Path());
-  test::WriteFileText(broken / "GameSettings.json", "{ \"coin\": ");
-  test::LogCapture log;
-  EXPECT_FLOAT_EQ(GameSettings::Load(brokenResources).coin.height, GameSettings{}.coin.height);
-  EXPECT_GE(log.Count(engine::LogType::Warning, "[GameSettings - Load]"), 1);
+  struct Broken {
+    const char* text;
+    const char* says;
+  };
+  for (const Broken broken : {Broken{"{ \"coin\": ", "is not valid JSON"}, Broken{"", "is not valid JSON"},
+                              Broken{"{\"hero\": {\"trailWidth\": 1e400}}", "is not valid JSON"},
+                              Broken{"[1, 2]", "not a JSON object"},
+                              Broken{"{\"pools\": {\"enemyPoolCount\": -1}}", "pools.enemyPoolCount"}}) {
+    test::TempDir dir;
+    engine::ResourceCache brokenResources(dir.Path());
+    test::WriteFileText(dir / "GameSettings.json", broken.text);
+    test::LogCapture log;
+    const GameSettings settings = GameSettings::Load(brokenResources);
+    EXPECT_EQ(settings.ToJson(), GameSettings{}.ToJson()) << broken.text;
+    ASSERT_EQ(log.Entries().size(), 1u) << broken.text;
+    EXPECT_EQ(log.Entries()[0].type, engine::LogType::Warning);
+    EXPECT_TRUE(log.Contains(broken.says)) << log.Entries()[0].condition;
+    EXPECT_TRUE(log.Contains("[GameSettings - Load]")) << log.Entries()[0].condition;
+  }
 }
 
 TEST(GameSettings, TheShippedAssetIsCompleteAndClean) {

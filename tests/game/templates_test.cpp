@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 
@@ -29,7 +30,6 @@
 #include "game/templates/enemy_templates.h"
 #include "game/templates/hero_template.h"
 #include "game/templates/model_kit.h"
-#include "game/templates/panel_templates.h"
 #include "game/templates/panel_templates.h"
 #include "game/templates/purchase_templates.h"
 #include "game/templates/wall_templates.h"
@@ -119,6 +119,8 @@ struct EnemyCase {
   bool mining;
 };
 
+void PrintTo(const EnemyCase& c, std::ostream* out) { *out << c.name; }
+
 class EnemyTemplatesTest : public TemplatesTest, public testing::WithParamInterface<EnemyCase> {};
 
 TEST_P(EnemyTemplatesTest, CarriesThePartsOfItsMode) {
@@ -142,7 +144,9 @@ TEST_P(EnemyTemplatesTest, CarriesThePartsOfItsMode) {
   EXPECT_TRUE(Has(enemy, "Effects/ThrowEffect"));
   EXPECT_EQ(Has(enemy, "Ragdoll"), !c.money);
   EXPECT_EQ(Has(enemy, "Body/ThrowCollider"), !c.mining);
-  EXPECT_EQ(Has(enemy, "MiningEffect"), c.mining);
+  // Every enemy carries the drilling sparks, hidden until a stone is drilled.
+  ASSERT_TRUE(Has(enemy, "MiningEffect"));
+  EXPECT_FALSE(At(enemy, "MiningEffect")->ActiveSelf());
   EXPECT_EQ(enemy->GetComponentInChildren<MiningEnergy>(true) != nullptr, c.mining);
   EXPECT_EQ(enemy->GetTransform()->FindDeep("Crown") != nullptr, c.boss);
   const float scale = At(enemy, "Body/Model/Rig")->GetTransform()->LocalScale().x;
@@ -201,13 +205,13 @@ TEST_F(TemplatesTest, ThePurchaseBlockSellsTheLevelsObjectAndShowsThePrice) {
   ASSERT_NE(block->CurPurchase(), nullptr);
   EXPECT_EQ(block->CurPurchase()->SourceTemplate(), purchased[1]);
   EXPECT_FALSE(block->CurPurchase()->ActiveInHierarchy());
-  auto* progress = At(blockObject, "Plate/Progress")->GetComponent<engine::Label>();
+  auto* progress = At(blockObject, "Stand/Plate/Progress")->GetComponent<engine::Label>();
   EXPECT_EQ(progress->Text(), "0/10");
   block->ChangeProgress(0.5f);
   EXPECT_EQ(progress->Text(), "5/10");
   block->AppearPurchase();
   EXPECT_TRUE(block->CurPurchase()->ActiveInHierarchy());
-  EXPECT_TRUE(At(blockObject, "AppearEffect")->ActiveSelf());
+  EXPECT_TRUE(At(blockObject, "Stand/AppearEffect")->ActiveSelf());
   EXPECT_EQ(log.Count(engine::LogType::Warning) + log.Count(engine::LogType::Error), 0);
 }
 
