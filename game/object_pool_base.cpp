@@ -20,6 +20,13 @@ void ObjectPoolBase::InstanceQueue::PushBack(engine::Ref<engine::GameObject> ite
   ++_count;
 }
 
+bool ObjectPoolBase::InstanceQueue::Contains(const engine::GameObject* item) const {
+  for (std::size_t i = 0; i < _count; ++i) {
+    if (_items[(_head + i) % _items.size()].Get() == item) return true;
+  }
+  return false;
+}
+
 engine::Ref<engine::GameObject> ObjectPoolBase::InstanceQueue::PopFront() {
   if (_count == 0) return {};
   engine::Ref<engine::GameObject> item = _items[_head];
@@ -72,6 +79,12 @@ void ObjectPoolBase::ReturnObject(const engine::TemplateRef& keyPrefab,
     engine::Debug::LogError(fmt::format(
         "[ObjectPool - ReturnObject] {} is not served by this pool",
         keyPrefab ? keyPrefab->Name() : "null"));
+    return;
+  }
+  // Queued twice, one instance would later be handed to two owners at once.
+  if (found->second.Contains(pooledObject)) {
+    engine::Debug::LogWarning(fmt::format(
+        "[ObjectPool - ReturnObject] {} is already in the pool", pooledObject->Name()));
     return;
   }
   OnRelease(pooledObject);

@@ -57,6 +57,8 @@ class ObjectPoolBase : public engine::Behaviour {
    public:
     [[nodiscard]] std::size_t Size() const { return _count; }
     void PushBack(engine::Ref<engine::GameObject> item);
+    /// Whether the object waits in this queue.
+    [[nodiscard]] bool Contains(const engine::GameObject* item) const;
     /// The front handle, removed; none when empty.
     engine::Ref<engine::GameObject> PopFront();
 

@@ -172,6 +172,24 @@ TEST(ObjectPool, EmptyEntriesAreSkippedAndUninitialisedPoolsGiveNothing) {
   EXPECT_EQ(log.Count(engine::LogType::Error, "Stranger"), 2);
 }
 
+TEST(ObjectPool, AnInstanceReturnedTwiceIsQueuedOnce) {
+  test::LogCapture log;
+  test::TestWorld tw;
+  const TemplateRef coin = MakeTemplate("Coin");
+  auto* pool = MakePool<MoneyGamePool>(*tw, 1, {coin});
+  GameObject* first = pool->GetObject(coin);
+  GameObject* second = pool->GetObject(coin);  // made on demand
+  pool->ReturnObject(coin, first);
+  pool->ReturnObject(coin, first);
+  EXPECT_EQ(log.Count(engine::LogType::Warning, "is already in the pool"), 1);
+  EXPECT_EQ(pool->IdleCount(coin), 1u);
+  pool->ReturnObject(coin, second);
+  // Each instance has one owner at a time.
+  EXPECT_EQ(pool->GetObject(coin), first);
+  EXPECT_EQ(pool->GetObject(coin), second);
+  EXPECT_NE(pool->GetObject(coin), first);
+}
+
 TEST(ObjectPool, InstancesDestroyedWhileIdleAreNotHandedOut) {
   test::TestWorld tw;
   const TemplateRef a = MakeTemplate("A");
