@@ -83,6 +83,14 @@ AudioPlayInfo AudioHelper::PlaySFX(AudioName audioName, float volume, float pitc
                                PlayOption3D::Empty);
 }
 
+int AudioHelper::CacheCues() {
+  int cached = 0;
+  for (const Cue& cue : CUES) {
+    if (AudioManager::CacheAudio(cue.path, true)) ++cached;
+  }
+  return cached;
+}
+
 void AudioHelper::PlayBGM(BGMType type) {
   if (_bgmPlayInfo.IsPlaying()) {
     if (type == _lastPlayedBGM) return;

@@ -32,6 +32,10 @@ class AudioHelper {
   /// manager could not play it.
   static Corvantis::Core::Audio::AudioPlayInfo PlaySFX(AudioName audioName, float volume,
                                                        float pitch);
+  /// Caches every cue's clip with its samples in the audio manager, so that no cue reads a
+  /// file when it first plays (the slashes are picked at random). Returns how many were
+  /// cached; a missing clip warns as playing it would.
+  static int CacheCues();
   /// The cue's resource path; none, with the warning
   /// "[AudioHelper - GetPath] Dict is not contains <name or number> !", for an unknown cue.
   [[nodiscard]] static std::optional<std::string_view> GetPath(AudioName audioName);

@@ -11,6 +11,7 @@
 #include "engine/preferences.h"
 #include "engine/resources.h"
 #include "game/attack_type.h"
+#include "game/audio_helper.h"
 #include "game/board.h"
 #include "game/cell_pool.h"
 #include "game/enemy_pool.h"
@@ -67,6 +68,7 @@ engine::Routine GameManager::CoStart() {
   engine::Application::SetTargetFrameRate(60);
   _fadeUI->Init();
   Corvantis::Core::Audio::AudioManager::Init(64, 64, 32);
+  AudioHelper::CacheCues();
   Init_Vars();
   _enemyPool->Init();
   _wallPool->Init();

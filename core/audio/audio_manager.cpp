@@ -80,9 +80,14 @@ void AudioManager::OnInit(int sfxPoolingCount, int autoClearCondition,
     _sfxPool.emplace_back(AddSource(world, fmt::format("SFX_{:02}", i), pool->GetTransform()));
   }
 
-  _cachedAudio = std::make_unique<Audio::CacheAudio>(autoClearCondition, autoClearTargetCount);
+  // Every source of the manager, the music one included, may play the same clip at once; a
+  // key's list holds one more while a new sound is added before the ended ones are pruned.
+  // Reserved now, chaining and registering never allocate during play.
+  const auto sources = static_cast<std::size_t>(count) + 1;
+  _cachedAudio =
+      std::make_unique<Audio::CacheAudio>(autoClearCondition, autoClearTargetCount, sources);
   _cachedAudio->SetResources(&world.GetResources());
-  _playList = std::make_unique<AudioPlayList>();
+  _playList = std::make_unique<AudioPlayList>(sources + 1);
   _lastPlayedIndex = -1;
 
   engine::PreferenceStore& prefs = world.GetPreferences();

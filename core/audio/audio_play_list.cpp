@@ -3,10 +3,11 @@
 
 namespace Corvantis::Core::Audio {
 
-AudioPlayList::AudioPlayList() = default;
+AudioPlayList::AudioPlayList(std::size_t listCapacity) : _listCapacity(listCapacity) {}
 
 void AudioPlayList::AddPlayDict(const void* key, const AudioPlayInfo& playInfo) {
   auto [entry, inserted] = _dict.try_emplace(key);
+  if (inserted) entry->second.reserve(_listCapacity);
   entry->second.push_back(playInfo);
   if (!inserted) UpdatePlayDict();
 }

@@ -11,11 +11,12 @@
 namespace Corvantis::Core::Audio {
 
 /// Handles of started sounds, grouped by an opaque key (any object's address), in start
-/// order. Lists keep their storage when pruned or stopped, so registering under a known key
-/// allocates nothing once warm.
+/// order. A key's list is reserved for `listCapacity` handles when the key is first seen and
+/// keeps its storage when pruned or stopped, so registering under a known key allocates
+/// nothing while no more sounds than that are listed at once.
 class AudioPlayList {
  public:
-  AudioPlayList();
+  explicit AudioPlayList(std::size_t listCapacity = 0);
 
   /// Registers a handle under `key`. Adding to a key that already has a list prunes every
   /// list of the handles that stopped playing.
@@ -34,6 +35,7 @@ class AudioPlayList {
   static void StopList(std::vector<AudioPlayInfo>& list);
 
   std::unordered_map<const void*, std::vector<AudioPlayInfo>> _dict;
+  std::size_t _listCapacity;
 };
 
 }  // namespace Corvantis::Core::Audio

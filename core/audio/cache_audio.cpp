@@ -13,9 +13,11 @@ constexpr int MIN_AUTO_CLEAR_CONDITION = 16;
 constexpr int MIN_AUTO_CLEAR_TARGET_COUNT = 8;
 }  // namespace
 
-CacheAudio::CacheAudio(int autoClearCondition, int autoClearTargetCount)
+CacheAudio::CacheAudio(int autoClearCondition, int autoClearTargetCount,
+                       std::size_t chainCapacity)
     : _autoClearCondition(std::max(MIN_AUTO_CLEAR_CONDITION, autoClearCondition)),
-      _autoClearTargetCount(std::max(MIN_AUTO_CLEAR_TARGET_COUNT, autoClearTargetCount)) {
+      _autoClearTargetCount(std::max(MIN_AUTO_CLEAR_TARGET_COUNT, autoClearTargetCount)),
+      _chainCapacity(chainCapacity) {
   _dict.reserve(static_cast<std::size_t>(std::max(0, autoClearCondition)));
   _candidates.reserve(static_cast<std::size_t>(_autoClearCondition));
 }
@@ -40,7 +42,7 @@ bool CacheAudio::Cache(std::string_view resourcePath, bool preloadData) {
     ClearAudio_BasedOnPriority(_autoClearTargetCount - 1);
   }
   std::string path(resourcePath);
-  _dict.try_emplace(path, path, std::move(clip));
+  _dict.try_emplace(path, path, std::move(clip), _chainCapacity);
   return true;
 }
 

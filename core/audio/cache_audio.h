@@ -23,8 +23,9 @@ namespace Corvantis::Core::Audio {
 /// least played first, down to AutoClearTargetCount() − 1.
 class CacheAudio {
  public:
-  /// The bound is at least 16 and the target at least 8, whatever is asked for.
-  CacheAudio(int autoClearCondition, int autoClearTargetCount);
+  /// The bound is at least 16 and the target at least 8, whatever is asked for. Each record's
+  /// chain is reserved for `chainCapacity` sources (the sources that can play a clip).
+  CacheAudio(int autoClearCondition, int autoClearTargetCount, std::size_t chainCapacity = 0);
 
   /// Where clips are loaded from; nothing loads without one.
   void SetResources(engine::ResourceCache* resources) { _resources = resources; }
@@ -64,6 +65,7 @@ class CacheAudio {
   std::unordered_map<std::string, ClipInfo, PathHash, std::equal_to<>> _dict;
   int _autoClearCondition;
   int _autoClearTargetCount;
+  std::size_t _chainCapacity;
   engine::ResourceCache* _resources = nullptr;
   std::vector<Candidate> _candidates;  // reused by ClearAudio_BasedOnPriority
 };

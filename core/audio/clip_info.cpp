@@ -1,14 +1,18 @@
 // ClipInfo: the chain of sources playing a cached clip and its play count.
 #include "core/audio/clip_info.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/log.h"
 
 namespace Corvantis::Core::Audio {
 
-ClipInfo::ClipInfo(std::string path, std::shared_ptr<const engine::AudioClip> clip)
-    : _path(std::move(path)), _clip(std::move(clip)), _chain(std::in_place) {}
+ClipInfo::ClipInfo(std::string path, std::shared_ptr<const engine::AudioClip> clip,
+                   std::size_t chainCapacity)
+    : _path(std::move(path)), _clip(std::move(clip)), _chain(std::in_place) {
+  _chain->reserve(chainCapacity);
+}
 
 void ClipInfo::UpdateChain() {
   if (!_chain) return;
@@ -28,7 +32,10 @@ void ClipInfo::Chain(engine::AudioSource* source) {
     return;
   }
   UpdateChain();
-  _chain->emplace_back(source);
+  // A source restarted on this clip before the chain was refreshed is still in it.
+  const bool chained = std::any_of(_chain->begin(), _chain->end(),
+                                   [source](const auto& ref) { return ref.Get() == source; });
+  if (!chained) _chain->emplace_back(source);
   ++_priority;
 }
 

@@ -16,13 +16,16 @@
 namespace Corvantis::Core::Audio {
 
 /// A clip of the cache under its resource path. The chain lists the sources the clip was
-/// given; its storage is reused, so chaining allocates nothing once the chain has grown to
-/// the number of sources that play the clip at once.
+/// given, each once, so it never holds more entries than there are sources. Its storage is
+/// reserved for `chainCapacity` entries up front and reused: with the number of sources that
+/// can play a clip as the capacity, chaining never allocates.
 class ClipInfo {
  public:
-  ClipInfo(std::string path, std::shared_ptr<const engine::AudioClip> clip);
+  ClipInfo(std::string path, std::shared_ptr<const engine::AudioClip> clip,
+           std::size_t chainCapacity = 0);
 
-  /// Adds `source` to the chain (after dropping stale entries) and counts one play. Warns
+  /// Adds `source` to the chain unless it is there already (after dropping stale entries) and
+  /// counts one play. Warns
   /// "[ClipInfo - Chain] AudioSource is null !" for a null source and
   /// "[ClipInfo - Chain] Linked is null !" after Finalized.
   void Chain(engine::AudioSource* source);

@@ -1,12 +1,15 @@
 // The sound cues: each cue's resource path and volume trim as played through the audio
-// manager (on the game's own sound files), unknown cues, and the music-type record.
+// manager (on the game's own sound files), caching them all up front, unknown cues, and the
+// music-type record.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 
 #include "common/log_capture.h"
 #include "common/temp_dir.h"
 #include "core/audio/audio_manager.h"
+#include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_system.h"
 #include "engine/headless_driver.h"
 #include "engine/world.h"
@@ -77,6 +80,20 @@ INSTANTIATE_TEST_SUITE_P(
                       CueCase{AudioName::Enemy_Hit_Hit, 0.8f, 1.0f, "sound/Hit_Normal", 0.8f},
                       CueCase{AudioName::Enemy_Hit_Final, 1.0f, 1.2f, "sound/Hit_Final", 1.0f},
                       CueCase{AudioName::Enemy_Hit_Bubble, 1.0f, 0.875f, "sound/bubble_hit", 1.0f}));
+
+TEST_F(AudioHelperTest, CacheCuesDecodesEveryCueBeforeItFirstPlays) {
+  test::LogCapture log;
+  EXPECT_EQ(AudioHelper::CacheCues(), 8);
+  EXPECT_EQ(log.Count(engine::LogType::Warning), 0);
+  for (std::int32_t i = 0; i < 8; ++i) {
+    const auto name = static_cast<AudioName>(i);
+    const auto clip =
+        world->GetResources().Load<engine::AudioClip>(AudioHelper::GetPath(name).value());
+    ASSERT_NE(clip, nullptr) << Tessellon::Common::AudioNameName(name);
+    EXPECT_EQ(clip->LoadState(), engine::AudioDataLoadState::Loaded)
+        << Tessellon::Common::AudioNameName(name);
+  }
+}
 
 TEST_F(AudioHelperTest, AnUnknownCueWarnsWithItsNumberAndPlaysNothing) {
   const auto unknown = static_cast<AudioName>(42);

@@ -86,6 +86,22 @@ TEST_F(ClipInfoChain, CountsPlaysAndForgetsSourcesThatStopped) {
   EXPECT_EQ(info.Priority(), 2u) << "the play count stays";
 }
 
+TEST_F(ClipInfoChain, ListsASourceRestartedOnTheClipOnce) {
+  AudioManager::Init(4, 16, 8);
+  const auto clip = world->GetResources().Load<engine::AudioClip>("sound/long");
+  ASSERT_NE(clip, nullptr);
+  ClipInfo info("sound/long", clip, 2);
+  engine::AudioSource* source = Access::Pool(Manager())[0].Get();
+  source->SetClip(clip);
+  for (int i = 0; i < 3; ++i) {
+    source->Play();
+    info.Chain(source);
+  }
+  EXPECT_EQ(info.Priority(), 3u) << "every play counts";
+  EXPECT_EQ(info.ChainCount(), 1u) << "the chain stays bounded by the sources";
+  EXPECT_TRUE(info.HasValidChain());
+}
+
 TEST_F(ClipInfoChain, WarnsForNoSourceAndAfterFinalized) {
   AudioManager::Init(4, 16, 8);
   const auto clip = world->GetResources().Load<engine::AudioClip>("sound/short");
