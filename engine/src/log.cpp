@@ -59,7 +59,9 @@ void Debug::Write(LogType type, std::string_view message, std::string stackTrace
       std::fputs(stackTrace.c_str(), stderr);
     }
   }
-  if (t_dispatchDepth > 0) return;
+  // Without handlers there is no one to copy the message for (a warning repeated every frame
+  // then allocates nothing).
+  if (t_dispatchDepth > 0 || LogMessageReceived().Empty()) return;
   ++t_dispatchDepth;
   const std::string condition(message);
   try {

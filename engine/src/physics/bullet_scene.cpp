@@ -28,6 +28,9 @@ constexpr float MIN_INERTIA_PER_MASS = 1e-5f;
 constexpr float MAX_RAY_DISTANCE = 1e6f;
 // How far around a vanishing or moving static body sleeping bodies are woken.
 constexpr float WAKE_MARGIN = 0.05f;
+// Colliders a new body slot has room for. Slots are reused in any order by bodies with and
+// without colliders, so each gets its room when created, not when a body first needs it.
+constexpr std::size_t BODY_COLLIDER_CAPACITY = 4;
 
 bool IsFinite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -125,7 +128,9 @@ BulletScene::BulletScene()
   // Sleeping, static and kinematic bounds are refreshed here only when they change.
   _world->setForceUpdateAllAabbs(false);
   _bodies.reserve(64);
+  _freeBodies.reserve(64);
   _colliders.reserve(64);
+  _freeColliders.reserve(64);
   _writeOrder.reserve(64);
 }
 
@@ -170,7 +175,9 @@ std::uint32_t BulletScene::NewBodyRecord() {
     _freeBodies.pop_back();
   } else {
     id = static_cast<std::uint32_t>(_bodies.size());
-    _bodies.emplace_back();
+    _bodies.emplace_back().colliders.reserve(BODY_COLLIDER_CAPACITY);
+    // Every slot may be free at once: freeing one never allocates.
+    _freeBodies.reserve(_bodies.capacity());
   }
   BodyRecord& record = _bodies[id];
   record.live = true;
@@ -485,6 +492,7 @@ void BulletScene::AddCollider(Collider& collider) {
   } else {
     id = static_cast<std::uint32_t>(_colliders.size());
     _colliders.emplace_back();
+    _freeColliders.reserve(_colliders.capacity());
   }
   ColliderRecord& record = _colliders[id];
   record.collider = &collider;

@@ -255,7 +255,9 @@ void UiSystem::UpdateCanvas(Canvas& canvas) {
       std::equal(_entries.begin(), _entries.end(), canvas._entries.begin())) {
     return;
   }
-  canvas._entries.swap(_entries);
+  // Copied, not swapped: each list keeps its own storage, so a canvas whose draw list does
+  // not grow allocates nothing however the lists of the other canvases change.
+  canvas._entries.assign(_entries.begin(), _entries.end());
   canvas._forceRebuild = false;
   BuildMesh(canvas);
 }
