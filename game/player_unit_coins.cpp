@@ -27,19 +27,25 @@ namespace {
 constexpr std::size_t STACK_RESERVE = MoneyGameLevelSetting::MAX_STACK + 8;
 
 /// One payment, shared by the paying routine and the arrival callbacks of its coins: the
-/// coins may land after the routine is gone, so neither side owns the other.
+/// coins may land after the routine is gone, so neither side owns the other. Records are
+/// pooled and never freed; a callback holds the record's address and the coin's rank, which
+/// std::function keeps without allocating.
 struct Payment {
   struct Coin {
     engine::Ref<engine::GameObject> object;
+    engine::Ref<StackedCoin> flyer;  // the coin flying it, and its flight, which holds the
+    engine::RoutineHandle flight;    // arrival callback until it lands or is stopped
     bool landed = false;
   };
 
   engine::Ref<AcadeIdleBlock> block;
   engine::TemplateRef coinKey;
   engine::Ref<MoneyGamePool> pool;
-  std::vector<Coin> coins;  // fresh coins, in the order sent
-  int count = 0;            // coins to send
+  std::vector<Coin> coins;                       // fresh coins, in the order sent
+  std::vector<engine::Ref<StackedCoin>> paying;  // the stack as the payment began
+  int count = 0;                                 // coins to send
   bool waiting = true;
+  bool leased = false;  // the paying routine is alive
 
   /// The k-th coin sent (1-based) has landed: the plate shows k/count of the price, the coin
   /// goes back to the pool, and the last one ends the wait.
@@ -65,6 +71,52 @@ struct Payment {
     }
     return false;
   }
+
+  /// Whether the routine or a callback may still reach this record.
+  [[nodiscard]] bool InUse() const {
+    if (leased) return true;
+    for (const Coin& coin : coins) {
+      if (coin.landed) continue;
+      const StackedCoin* flyer = coin.flyer.Get();
+      if (flyer != nullptr && flyer->IsRoutineRunning(coin.flight)) return true;
+    }
+    return false;
+  }
+};
+
+/// A free payment record, made ready for `count` coins; new records only while more payments
+/// than ever before are under way. The list is never destroyed: a routine torn down with its
+/// world still finds its record.
+Payment& AcquirePayment(int count) {
+  static auto* const payments = new std::vector<std::unique_ptr<Payment>>();
+  Payment* payment = nullptr;
+  for (const auto& record : *payments) {
+    if (!record->InUse()) {
+      payment = record.get();
+      break;
+    }
+  }
+  if (payment == nullptr) {
+    payment = payments->emplace_back(std::make_unique<Payment>()).get();
+    payment->coins.reserve(STACK_RESERVE);
+    payment->paying.reserve(STACK_RESERVE);
+  }
+  payment->coins.clear();
+  payment->paying.clear();
+  payment->count = count;
+  payment->waiting = true;
+  payment->leased = true;
+  return *payment;
+}
+
+/// Frees the record for reuse by later payments (its coins still landing keep it) when the
+/// paying routine ends or is stopped.
+struct PaymentLease {
+  Payment* payment;
+  explicit PaymentLease(Payment& p) : payment(&p) {}
+  PaymentLease(const PaymentLease&) = delete;
+  PaymentLease& operator=(const PaymentLease&) = delete;
+  ~PaymentLease() { payment->leased = false; }
 };
 
 }  // namespace
@@ -156,18 +208,18 @@ engine::Routine PlayerUnit::CoCoinMoveForPurchase(Action doneCallback) {
   const engine::Vector3 top =
       (dest + from) * 0.5f + lift * RELEASE_COIN_FOR_PURCHASE_BEZIER_HEIGHT;
 
-  auto payment = std::make_shared<Payment>();
+  Payment* const payment = &AcquirePayment(n);
+  const PaymentLease lease(*payment);
   payment->block = block;
   payment->coinKey = _coin_KeyPrefab;
   payment->pool = MoneyGamePool::Instance();
-  payment->count = n;
-  payment->coins.reserve(static_cast<std::size_t>(n));
   const float interval = RELEASE_COIN_FOR_PURCHASE_TIME / static_cast<float>(n);
 
   // The coins this payment takes off the stack. A hero released meanwhile (its level ended)
   // has returned them to the pool, which may hand the same objects to the next stack: from
   // then on the payment leaves the stack and the body alone.
-  const std::vector<engine::Ref<StackedCoin>> paying(_stackedCoins.begin(), _stackedCoins.end());
+  std::vector<engine::Ref<StackedCoin>>& paying = payment->paying;
+  paying.assign(_stackedCoins.begin(), _stackedCoins.end());
   bool stackReleased = false;
 
   for (int i = n - 1; i >= 0; --i) {
@@ -191,7 +243,7 @@ engine::Routine PlayerUnit::CoCoinMoveForPurchase(Action doneCallback) {
     engine::GameObject* freshGO = pool != nullptr ? pool->GetObject(_coin_KeyPrefab) : nullptr;
     StackedCoin* fresh = freshGO != nullptr ? freshGO->GetComponent<StackedCoin>() : nullptr;
     const int k = n - i;  // 1 for the first coin sent, n for the last
-    payment->coins.push_back(Payment::Coin{freshGO, false});
+    payment->coins.push_back(Payment::Coin{freshGO, fresh, {}, false});
     if (fresh == nullptr) {
       // Without a coin to fly the plate still fills, so the payment ends.
       engine::Debug::LogErrorFormat(
@@ -200,7 +252,8 @@ engine::Routine PlayerUnit::CoCoinMoveForPurchase(Action doneCallback) {
       payment->Arrive(k);
     } else {
       freshGO->GetTransform()->SetPosition(GetTransform()->Position());
-      fresh->FarAwayBezier(from, top, dest, [payment, k] { payment->Arrive(k); });
+      payment->coins[static_cast<std::size_t>(k - 1)].flight =
+          fresh->FarAwayBezier(from, top, dest, [payment, k] { payment->Arrive(k); });
     }
 
     float timer = 0.0f;

@@ -76,16 +76,16 @@ void StackedCoin::FarAway(engine::Vector3 force, float offsetTime, PlayerUnit* p
   _co_FarAway = StartCoroutine(CoFarAway(offsetTime, engine::Ref<PlayerUnit>(player)));
 }
 
-void StackedCoin::FarAwayBezier(engine::Vector3 start, engine::Vector3 topCenter,
-                                engine::Vector3 end, Action callback) {
+engine::RoutineHandle StackedCoin::FarAwayBezier(engine::Vector3 start, engine::Vector3 topCenter,
+                                                 engine::Vector3 end, Action callback) {
   if (!GetGameObject()->ActiveInHierarchy()) {
     // A hidden coin cannot fly; the caller still gets its one callback.
     engine::Debug::LogWarningFormat("[StackedCoin - FarAwayBezier] {} is hidden",
                                     GetGameObject()->Name());
     if (callback) callback();
-    return;
+    return {};
   }
-  StartCoroutine(CoFarAwayBezier(start, topCenter, end, std::move(callback)));
+  return StartCoroutine(CoFarAwayBezier(start, topCenter, end, std::move(callback)));
 }
 
 bool StackedCoin::IsHoming() const { return !_co_FarAway.IsNone() && IsRoutineRunning(_co_FarAway); }

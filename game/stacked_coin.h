@@ -50,9 +50,10 @@ class StackedCoin : public engine::Behaviour {
   /// _flyingCount from the burst until the landing.
   void FarAway(engine::Vector3 force, float offsetTime, PlayerUnit* player);
   /// Flies the coin along the quadratic Bézier curve (start, topCenter, end) in FAR_AWAY_TIME,
-  /// tumbling, then invokes `callback`.
-  void FarAwayBezier(engine::Vector3 start, engine::Vector3 topCenter, engine::Vector3 end,
-                     Action callback);
+  /// tumbling, then invokes `callback`. Returns the flight, which holds the callback until it
+  /// is invoked or the flight is stopped; none for a hidden coin, whose callback runs at once.
+  engine::RoutineHandle FarAwayBezier(engine::Vector3 start, engine::Vector3 topCenter,
+                                      engine::Vector3 end, Action callback);
 
   /// True while the burst-and-home flight runs.
   [[nodiscard]] bool IsHoming() const;

@@ -335,6 +335,46 @@ TEST(PlayerUnitCoinMoveForPurchase, AHeroReleasedMidPaymentKeepsItsNextStack) {
   EXPECT_NEAR(scene.body->LocalPosition().y, 2.0f * COIN_HEIGHT, 1e-5f);
 }
 
+TEST(PlayerUnitCoinMoveForPurchase, CoinsOfAStoppedPaymentLandForItNotForTheNextOne) {
+  // The paying routine is stopped while its second coin flies; the next payment, of two
+  // coins, starts at once. That coin still counts as 2 of 4 (4/8), not as 2 of 2 (8/8), and
+  // the next payment ends only when its own coins have landed.
+  PaymentScene scene;
+  scene.SetHeroLevel(4);
+  scene.hero->StackCoin(4);
+  scene.block->Init(1, 8);
+  int firstDone = 0;
+  scene.hero->CoinMoveForPurchase([&firstDone] { ++firstDone; });
+  std::vector<std::string> plates;
+  const auto observe = [&] {
+    if (plates.empty() || plates.back() != scene.text->Text()) plates.push_back(scene.text->Text());
+  };
+  for (int frame = 0; frame < 120 && scene.text->Text() != "2/8"; ++frame) {
+    scene.world.driver->RunFrame();
+  }
+  observe();
+  scene.hero->StopAllCoroutines();
+
+  scene.hero->Release();
+  scene.hero->Init(nullptr);
+  scene.hero->StackCoin(2);
+  int secondDone = 0;
+  std::string plateAtSecondDone;
+  scene.hero->CoinMoveForPurchase([&] {
+    ++secondDone;
+    plateAtSecondDone = scene.text->Text();
+  });
+  for (int frame = 0; frame < 180; ++frame) {
+    scene.world.driver->RunFrame();
+    observe();
+  }
+
+  EXPECT_EQ(firstDone, 0);
+  EXPECT_EQ(secondDone, 1);
+  EXPECT_EQ(plates, (std::vector<std::string>{"2/8", "4/8", "8/8"}));
+  EXPECT_EQ(plateAtSecondDone, "8/8");
+}
+
 TEST(PlayerUnitCoinMoveForPurchase, NothingToPayEndsAtOnce) {
   PaymentScene scene;
   scene.block->Init(1, 10);
