@@ -32,6 +32,10 @@ engine::GameObject* AddCanvas(engine::Transform* parent, Vector2 size, float sca
                                                engine::VECTOR3_ZERO, Vector3(scale));
   auto* canvas = object->AddComponent<engine::Canvas>();
   canvas->SetRenderMode(engine::CanvasRenderMode::WorldSpace);
+  // Levels decide every swipe, so they stay readable over heads, walls and stones; above the
+  // depth-tested panels such as the purchase block's plate.
+  canvas->SetDepthTested(false);
+  canvas->SetSortingOrder(1);
   auto* rect = object->AddComponent<engine::RectTransform>();
   rect->SetSizeDelta(size);
   return object;
