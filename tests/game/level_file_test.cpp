@@ -17,6 +17,7 @@
 #include "engine/transform.h"
 #include "game/game_settings.h"
 #include "game/level_file.h"
+#include "game/money_game_level_setting.h"
 #include "game_test_support.h"
 
 namespace {
@@ -251,6 +252,7 @@ TEST(ShippedLevels, BothCameraPosesFrameTheBoardBelowTheHudOnAPortraitScreen) {
   // remain labels' band across the top fifth of the screen.
   constexpr float MARGIN = 0.5f;
   constexpr float HUD_BOTTOM = 0.8f;
+  constexpr float BAG_AND_PANEL_HEIGHT = 1.3f;  // a bag on its stack and the label above it
 
   int checked = 0;
   for (int n = 1;; ++n) {
@@ -283,6 +285,25 @@ TEST(ShippedLevels, BothCameraPosesFrameTheBoardBelowTheHudOnAPortraitScreen) {
                             << v.y << ", " << v.z << ")";
       }
     }
+    // The money mode plays the perspective pose with its top labels hidden: every bag on its
+    // coin stack, with its level panel, is on screen from the start.
+    camera->GetTransform()->SetPositionAndRotation(level->CamPos, engine::Euler(level->CamRotation));
+    int maxLevel = 0;
+    for (const CellInfo& info : level->CellInfos) maxLevel = std::max(maxLevel, info.Level);
+    const int savedMax = MoneyGameLevelSetting::MaxUnitLevel;
+    MoneyGameLevelSetting::MaxUnitLevel = maxLevel;
+    for (const CellInfo& info : level->CellInfos) {
+      if (info.Type != TileKeyType::Enemy) continue;
+      const float stack = static_cast<float>(MoneyGameLevelSetting::RelativeStack(info.Level)) *
+                          settings.coin.height;
+      const engine::Vector3 top(info.CellIndex.y + 0.5f, stack + BAG_AND_PANEL_HEIGHT,
+                                info.CellIndex.x + 0.5f);
+      const engine::Vector3 v = camera->WorldToViewportPoint(top);
+      EXPECT_TRUE(v.z > 0.0f && v.x >= 0.0f && v.x <= 1.0f && v.y <= 1.0f)
+          << "Level" << n << ": the bag at (" << info.CellIndex.x << ", " << info.CellIndex.y
+          << ") tops out at viewport (" << v.x << ", " << v.y << ")";
+    }
+    MoneyGameLevelSetting::MaxUnitLevel = savedMax;
     ++checked;
   }
   EXPECT_GE(checked, 12);
