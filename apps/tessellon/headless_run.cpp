@@ -1,5 +1,5 @@
 // Runs frames until every swipe has been given and the game waits again (or the level has
-// ended), then TAIL_SECONDS more, and reports.
+// ended), then TAIL_SECONDS more, and reports; or, asked to, only up to the first playable frame.
 #include "tessellon/headless_run.h"
 
 #include <cmath>
@@ -45,6 +45,7 @@ int RunHeadless(const Options& options) {
       FramesFor(SECONDS_PER_SWIPE_CAP * static_cast<double>(swipes.Count() + 1), options.dt);
   std::uint64_t frames = 0;
   bool capped = false;
+  bool playable = false;
   for (;;) {
     driver.RunFrame();
     ++frames;
@@ -54,6 +55,10 @@ int RunHeadless(const Options& options) {
       return 2;
     }
     const GameState state = manager != nullptr ? manager->State() : GameState::None;
+    if (options.exitWhenPlayable && state == GameState::InGame) {
+      playable = true;
+      break;
+    }
     swipes.AfterFrame(state == GameState::InGame, world->GetScreen());
     deaths.AfterFrame();
     const bool waiting = state == GameState::InGame || state == GameState::EndGame;
@@ -66,7 +71,8 @@ int RunHeadless(const Options& options) {
       break;
     }
   }
-  const std::uint64_t tail = FramesFor(TAIL_SECONDS, options.dt);
+  // Ended at the first playable frame: nothing has played out yet.
+  const std::uint64_t tail = playable ? 0 : FramesFor(TAIL_SECONDS, options.dt);
   for (std::uint64_t i = 0; i < tail; ++i) {
     driver.RunFrame();
     deaths.AfterFrame();

@@ -11,9 +11,10 @@ inline constexpr double SECONDS_PER_SWIPE_CAP = 60.0;
 /// Seconds run after the last swipe has played out, so the level's end shows.
 inline constexpr double TAIL_SECONDS = 5.0;
 
-/// Exit status: 0 after writing the report; 2 when level 1 cannot be loaded (the reason on
-/// standard error) or the assets are missing; 1 when the run hit its frame cap (the report is
-/// still written) or the report cannot be written.
+/// Exit status: 0 after writing the report (with exitWhenPlayable, at the end of the first frame
+/// in the InGame state, with no tail); 2 when level 1 cannot be loaded (the reason on standard
+/// error) or the assets are missing; 1 when the run hit its frame cap (the report is still
+/// written) or the report cannot be written.
 [[nodiscard]] int RunHeadless(const Options& options);
 
 }  // namespace tessellon

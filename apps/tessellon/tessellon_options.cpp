@@ -27,6 +27,8 @@ std::vector<engine::CommandLine::Option> AllOptions() {
       {"dt", true, "SECONDS", "headless: seconds per frame (default 1/60)"},
       {"report", true, "FILE|-", "headless: write the result as JSON to FILE or standard output"},
       {"probe", true, "FILE", "window: with --screenshot, where the board's objects are on screen"},
+      {"exit-when-playable", false, "",
+       "end the run (status 0) after the first frame that takes a swipe"},
       engine::AudioCaptureOption(),
       {"help", false, "", "show this help"}};
   for (engine::CommandLine::Option& option : engine::WindowedAppOptions()) {
@@ -88,6 +90,7 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
   }
   options.help = commandLine.Has("help");
   options.headless = commandLine.Has("headless");
+  options.exitWhenPlayable = commandLine.Has("exit-when-playable");
 
   std::filesystem::path path;
   if (commandLine.Has("data-dir")) {

@@ -28,6 +28,8 @@ struct Options {
   std::optional<std::filesystem::path> levelFile;
   /// Swipes given, in order, each as soon as the game waits for one.
   std::vector<Tessellon::Common::InputEvent> swipes;
+  /// Ends the run at the end of the first frame in the InGame state (start-up timing).
+  bool exitWhenPlayable = false;
 
   // Headless only.
   double dt = 1.0 / 60.0;

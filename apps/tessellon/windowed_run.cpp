@@ -1,5 +1,5 @@
-// Builds the scene once the window is up, lays the scripted swipes over the window's input and
-// writes the probe on the screenshot's frame.
+// Builds the scene once the window is up, lays the scripted swipes over the window's input,
+// writes the probe on the screenshot's frame and, when asked, stops at the first playable frame.
 #include "tessellon/windowed_run.h"
 
 #include <cstdio>
@@ -34,6 +34,7 @@ int RunWindowed(const Options& options) {
   std::optional<SwipeDriver> swipes;
   bool started = false;
   bool probeFailed = false;
+  std::optional<std::string> loadError;
 
   engine::WindowedAppSettings app = options.window;
   app.onStart = [&](engine::WindowedApp& running) {
@@ -50,9 +51,13 @@ int RunWindowed(const Options& options) {
   };
   app.onFrame = [&](engine::WindowedApp& running) {
     engine::World& w = running.GetWorld();
-    if (swipes) {
-      const GameManager* manager = GameManager::Instance();
-      swipes->AfterFrame(manager != nullptr && manager->State() == GameState::InGame, w.GetScreen());
+    const GameManager* manager = GameManager::Instance();
+    const bool inGame = manager != nullptr && manager->State() == GameState::InGame;
+    if (swipes) swipes->AfterFrame(inGame, w.GetScreen());
+    if (options.exitWhenPlayable && (inGame || (manager != nullptr && manager->LevelLoadFailed()))) {
+      // A level that cannot be loaded never becomes playable: the run ends as a failure.
+      if (!inGame) loadError = manager->LevelLoadError();
+      running.RequestStop();
     }
     if (options.probeFile && running.FrameCount() == std::max<std::uint64_t>(options.window.screenshotFrame, 1)) {
       std::string reason;
@@ -71,6 +76,10 @@ int RunWindowed(const Options& options) {
     std::fprintf(stderr,
                  "tessellon: no window could be opened (see the message above); "
                  "--headless runs without one\n");
+    return 2;
+  }
+  if (loadError) {
+    std::fprintf(stderr, "tessellon: %s\n", loadError->c_str());
     return 2;
   }
   if (probeFailed) return 1;

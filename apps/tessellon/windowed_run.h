@@ -6,8 +6,10 @@
 
 namespace tessellon {
 
-/// Exit status: 0 when the run ends normally; 2 when no window can be opened or the assets are
-/// missing (with a message); 1 when the screenshot or the probe cannot be written.
+/// Exit status: 0 when the run ends normally (with exitWhenPlayable, after the first frame in
+/// the InGame state); 2 when no window can be opened or the assets are missing, or with
+/// exitWhenPlayable when the level cannot be loaded (with a message); 1 when the screenshot or
+/// the probe cannot be written.
 [[nodiscard]] int RunWindowed(const Options& options);
 
 }  // namespace tessellon

@@ -1,32 +1,48 @@
 // The game scene under load: a money level whose bosses stand on 25-coin stacks and a mining
 // level of 60 stones, played headless with real swipes (CPU and heap allocations per warm
-// frame); the largest shipped board drawn by the software renderer in both modes (frames per
-// second); and the time from an empty process to the first frame that takes a swipe, as a
-// ratio to an empty frame loop of the engine measured in the same run.
+// frame); the largest shipped board drawn in the game's window by the software renderer in both
+// modes (frames per second); and the time from spawning the game's executable to its first frame
+// that takes a swipe, headless and windowed. The last two are also given as a ratio to an empty
+// frame loop of the engine measured in the same run.
 #include <benchmark/benchmark.h>
 
+#include <GLES3/gl3.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "common/allocation_report.h"
 #include "engine/allocation_counter.h"
-#include "engine/gles3/egl_offscreen_context.h"
 #include "engine/gles3/gles_device.h"
 #include "engine/headless_driver.h"
 #include "engine/log.h"
+#include "engine/render/camera.h"
 #include "engine/render/render_system.h"
+#include "engine/sdl2/sdl_input.h"
+#include "engine/sdl2/window.h"
 #include "engine/world.h"
 #include "game/game_manager.h"
 #include "game/game_scene.h"
 #include "game/level_file.h"
 #include "game/level_info.h"
+
+extern char** environ;
 
 namespace {
 
@@ -156,51 +172,48 @@ std::filesystem::path LargestShippedLevel() {
   return largest;
 }
 
-// The game scene in a world of its own, optionally drawn through the software renderer.
+// A world for the game (or, without assets, an empty one) keeping preferences in the scratch
+// folder.
+std::unique_ptr<engine::World> MakeWorld(const std::filesystem::path& assets) {
+  engine::WorldSettings settings;
+  settings.application.persistentDataPath = Scratch() / "data";
+  settings.assetsPath = assets;
+  settings.screen.width = SCREEN_WIDTH;
+  settings.screen.height = SCREEN_HEIGHT;
+  return std::make_unique<engine::World>(std::move(settings));
+}
+
+// Loads the game scene at `stage`, playing `level` when one is given.
+void StartGame(engine::World& world, int stage, const std::filesystem::path& level) {
+  world.GetPreferences().SetInt(tc::GameManager::STAGE_KEY, stage);
+  tc::RegisterGameScene(world);
+  world.GetScenes().LoadScene(tc::GAME_SCENE_BUILD_INDEX);
+  if (!level.empty()) world.FindObjectOfType<tc::GameManager>(true)->SetLevelFileOverride(level);
+}
+
+tc::GameState CurrentGameState() {
+  const tc::GameManager* manager = tc::GameManager::Instance();
+  return manager != nullptr ? manager->State() : tc::GameState::None;
+}
+
+// The game scene in a world of its own, run headless.
 struct Game {
-  std::unique_ptr<engine::EglOffscreenContext> context;
-  std::unique_ptr<engine::GlesDevice> device;
   std::unique_ptr<engine::World> world;
   std::unique_ptr<engine::HeadlessDriver> driver;
-  std::string error;
-  std::uint64_t frames = 0;
 
-  Game(int stage, const std::filesystem::path& level, bool draw) {
-    if (draw) {
-      context = engine::EglOffscreenContext::Create(SCREEN_WIDTH, SCREEN_HEIGHT, &error);
-      if (context == nullptr) return;
-      device = engine::GlesDevice::Create(&error);
-      if (device == nullptr) return;
-    }
-    engine::WorldSettings settings;
-    settings.application.persistentDataPath = Scratch() / "data";
-    settings.assetsPath = Assets();
-    settings.screen.width = SCREEN_WIDTH;
-    settings.screen.height = SCREEN_HEIGHT;
-    world = std::make_unique<engine::World>(std::move(settings));
+  Game(int stage, const std::filesystem::path& level) {
+    world = MakeWorld(Assets());
     driver = std::make_unique<engine::HeadlessDriver>(*world);
-    if (device != nullptr) engine::RenderSystem::Of(*world).SetDevice(device.get());
-    world->GetPreferences().SetInt(tc::GameManager::STAGE_KEY, stage);
-    tc::RegisterGameScene(*world);
-    world->GetScenes().LoadScene(tc::GAME_SCENE_BUILD_INDEX);
-    if (!level.empty()) world->FindObjectOfType<tc::GameManager>(true)->SetLevelFileOverride(level);
+    StartGame(*world, stage, level);
   }
   ~Game() {
-    if (world != nullptr) engine::RenderSystem::Of(*world).SetDevice(nullptr);
     driver.reset();
     world.reset();
-    device.reset();
   }
   [[nodiscard]] bool Ready() const { return world != nullptr; }
 
-  [[nodiscard]] static tc::GameState State() {
-    const tc::GameManager* manager = tc::GameManager::Instance();
-    return manager != nullptr ? manager->State() : tc::GameState::None;
-  }
-  void Frame() {
-    driver->RunFrame();
-    ++frames;
-  }
+  [[nodiscard]] static tc::GameState State() { return CurrentGameState(); }
+  void Frame() { driver->RunFrame(); }
   bool RunUntilInGame(int maxFrames) {
     for (int i = 0; i < maxFrames; ++i) {
       if (State() == tc::GameState::InGame) return true;
@@ -261,7 +274,7 @@ const Vector2 D(0.0f, -1.0f);
 void PlayLevel(benchmark::State& state, int stage, const std::filesystem::path& level,
                std::vector<Vector2> swipes) {
   engine::Debug::SetFilterLogType(engine::LogType::Warning);
-  Game game(stage, level, false);
+  Game game(stage, level);
   if (!game.Ready() || !game.RunUntilInGame(600)) {
     state.SkipWithError("the game did not start");
     return;
@@ -299,68 +312,278 @@ void BM_PlayMiningLevel60Stones(benchmark::State& state) {
 }
 BENCHMARK(BM_PlayMiningLevel60Stones)->Unit(benchmark::kMicrosecond);
 
-// Frames per second of the drawn game (items per second) on the largest shipped board.
+// The video driver of the game's window: SDL_VIDEODRIVER when set, x11 when there is a display,
+// otherwise SDL's offscreen driver, which still draws through Mesa's GL.
+std::string VideoDriver() {
+  const char* chosen = std::getenv("SDL_VIDEODRIVER");
+  if (chosen != nullptr && *chosen != '\0') return chosen;
+  const char* display = std::getenv("DISPLAY");
+  return display != nullptr && *display != '\0' ? "x11" : "offscreen";
+}
+
+// The window and GL device of the windowed game, opened as engine::WindowedApp opens them.
+class GameWindow {
+ public:
+  GameWindow() {
+    setenv("SDL_VIDEODRIVER", VideoDriver().c_str(), 1);
+    _window = engine::Window::Create(engine::WindowSettings{}, &_error);
+    if (_window != nullptr) _device = engine::GlesDevice::Create(&_error);
+    if (_device != nullptr) {
+      const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+      _renderer = renderer != nullptr ? renderer : "unknown renderer";
+    }
+  }
+  ~GameWindow() {
+    // The device frees its GL objects while the window's context still exists.
+    _device.reset();
+    _window.reset();
+  }
+  GameWindow(const GameWindow&) = delete;
+  GameWindow& operator=(const GameWindow&) = delete;
+
+  [[nodiscard]] bool Ready() const { return _device != nullptr; }
+  [[nodiscard]] const std::string& Error() const { return _error; }
+  [[nodiscard]] const std::string& Renderer() const { return _renderer; }
+  [[nodiscard]] engine::Window& Get() { return *_window; }
+  [[nodiscard]] engine::GlesDevice& Device() { return *_device; }
+
+ private:
+  std::unique_ptr<engine::Window> _window;
+  std::unique_ptr<engine::GlesDevice> _device;
+  std::string _error;
+  std::string _renderer;
+};
+
+// A world drawn in the window with the window's input, each frame run as engine::WindowedApp
+// runs one at a fixed step: events pumped, the world's frame (drawing included), the swap. The
+// frame is then waited for: the offscreen driver's swap shows nothing, so Mesa could leave the
+// frame unrasterised, where presenting it on a display would have to finish it.
+class WindowedWorld {
+ public:
+  WindowedWorld(GameWindow& window, std::unique_ptr<engine::World> world)
+      : _window(&window), _world(std::move(world)) {
+    engine::RenderSystem::Of(*_world).SetDevice(&_window->Device());
+    _input = std::make_unique<engine::SdlInput>(*_world, _window->Get());
+    _world->SetInputSource(_input.get());
+  }
+  ~WindowedWorld() {
+    _world->SetInputSource(nullptr);
+    engine::RenderSystem::Of(*_world).SetDevice(nullptr);
+    _input.reset();
+    _world.reset();
+  }
+  WindowedWorld(const WindowedWorld&) = delete;
+  WindowedWorld& operator=(const WindowedWorld&) = delete;
+
+  [[nodiscard]] engine::World& GetWorld() { return *_world; }
+  void Frame() {
+    _input->Pump();
+    _world->RunFrame(STEP, STEP);
+    _window->Get().SwapBuffers();
+    _window->Device().Finish();
+  }
+  void Frames(std::int64_t count) {
+    for (std::int64_t i = 0; i < count; ++i) Frame();
+  }
+
+ private:
+  static constexpr double STEP = 1.0 / 60.0;
+
+  GameWindow* _window;
+  std::unique_ptr<engine::World> _world;
+  std::unique_ptr<engine::SdlInput> _input;
+};
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Frames per second (items per second) of the game in its window on the largest shipped board,
+// drawn by the software renderer, with the heap allocations per warm frame. ratio_to_empty_loop
+// is its frame time over that of an empty world (a camera only) drawn in the same window and
+// device for as many frames right after.
 void BM_DrawLargestBoard(benchmark::State& state) {
   engine::Debug::SetFilterLogType(engine::LogType::Warning);
   const int stage = static_cast<int>(state.range(0));
-  Game game(stage, LargestShippedLevel(), true);
-  if (!game.Ready()) {
-    state.SkipWithError(("no GL: " + game.error).c_str());
+  GameWindow window;
+  if (!window.Ready()) {
+    state.SkipWithError(("no window with GL (" + VideoDriver() + "): " + window.Error()).c_str());
     return;
   }
-  if (!game.RunUntilInGame(600)) {
-    state.SkipWithError("the game did not start");
-    return;
+  double gameSeconds = 0.0;
+  {
+    WindowedWorld game(window, MakeWorld(Assets()));
+    StartGame(game.GetWorld(), stage, LargestShippedLevel());
+    for (int i = 0; i < 600 && CurrentGameState() != tc::GameState::InGame; ++i) game.Frame();
+    if (CurrentGameState() != tc::GameState::InGame) {
+      state.SkipWithError("the game did not start");
+      return;
+    }
+    game.Frames(60);
+    std::uint64_t allocations = 0;
+    const Clock::time_point start = Clock::now();
+    for (auto _ : state) {
+      const std::uint64_t before = engine::AllocationCounter::Count();
+      game.Frame();
+      allocations += engine::AllocationCounter::Count() - before;
+    }
+    gameSeconds = SecondsSince(start);
+    bench::ReportAllocations(state, engine::AllocationCounter::Count() - allocations,
+                             state.iterations());
   }
-  game.driver->RunFrames(60);
-  for (auto _ : state) game.Frame();
+  double emptySeconds = 0.0;
+  {
+    WindowedWorld empty(window, MakeWorld({}));
+    empty.GetWorld().CreateGameObject("Main Camera")->AddComponent<engine::Camera>()->SetIsMain(true);
+    empty.Frames(60);
+    const Clock::time_point start = Clock::now();
+    empty.Frames(state.iterations());
+    emptySeconds = SecondsSince(start);
+  }
   state.SetItemsProcessed(state.iterations());
-  state.SetLabel(stage == 1 ? "mining" : "money");
+  state.counters["ratio_to_empty_loop"] = gameSeconds / std::max(emptySeconds, 1e-9);
+  state.counters["empty_loop_fps"] =
+      static_cast<double>(state.iterations()) / std::max(emptySeconds, 1e-9);
+  state.SetLabel(std::string(stage == 1 ? "mining" : "money") + ", " + VideoDriver() + ", " +
+                 window.Renderer());
 }
 BENCHMARK(BM_DrawLargestBoard)->ArgName("stage")->Arg(1)->Arg(6)->Unit(benchmark::kMillisecond);
 
-// From nothing to the first frame that takes a swipe, against an empty world running as many
-// frames: counters "ratio_to_empty_loop" and "frames".
-void BM_StartToFirstSwipe(benchmark::State& state) {
-  engine::Debug::SetFilterLogType(engine::LogType::Warning);
-  const bool draw = state.range(0) != 0;
-  using Clock = std::chrono::steady_clock;
+#if defined(TESSELLON_EXE) && defined(EMPTY_FRAME_LOOP_EXE)
+
+// Longer than any start-up could take: a child still running then is stuck.
+constexpr std::chrono::seconds SPAWN_TIMEOUT{60};
+
+std::string CommandText(const std::vector<std::string>& argv) {
+  std::string text = std::filesystem::path(argv.front()).filename().string();
+  for (std::size_t i = 1; i < argv.size(); ++i) text += " " + argv[i];
+  return text;
+}
+
+// Runs `argv` with standard output and error on /dev/null and `env` ("NAME=value") over this
+// process's environment. The seconds from the spawn until it has exited; nullopt, with the
+// reason in `error`, when it cannot start, exits with a status other than 0, dies of a signal
+// or is still running after SPAWN_TIMEOUT.
+std::optional<double> TimeRun(const std::vector<std::string>& argv,
+                              const std::vector<std::string>& env, std::string& error) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(argv.front(), ec)) {
+    error = argv.front() + " is missing (build it first)";
+    return std::nullopt;
+  }
+  std::vector<std::string> variables = env;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view variable = *entry;
+    const std::string_view name = variable.substr(0, variable.find('=') + 1);
+    const bool replaced = std::any_of(env.begin(), env.end(), [&](const std::string& mine) {
+      return std::string_view(mine).substr(0, mine.find('=') + 1) == name;
+    });
+    if (!replaced) variables.emplace_back(variable);
+  }
+  std::vector<char*> envp;
+  for (std::string& variable : variables) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> arguments = argv;
+  std::vector<char*> args;
+  for (std::string& argument : arguments) args.push_back(argument.data());
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+
+  const Clock::time_point start = Clock::now();
+  pid_t child = 0;
+  const int spawned = posix_spawn(&child, args.front(), &actions, nullptr, args.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    error = "cannot start " + argv.front() + ": " + std::strerror(spawned);
+    return std::nullopt;
+  }
+  int status = 0;
+  for (;;) {
+    const pid_t done = waitpid(child, &status, WNOHANG);
+    if (done == child) break;
+    if (done < 0 && errno != EINTR) {
+      error = "cannot wait for " + CommandText(argv) + ": " + std::strerror(errno);
+      return std::nullopt;
+    }
+    if (Clock::now() - start > SPAWN_TIMEOUT) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      error = CommandText(argv) + " did not exit within " +
+              std::to_string(SPAWN_TIMEOUT.count()) + " s";
+      return std::nullopt;
+    }
+    // Short enough not to matter next to a start-up of tens of milliseconds.
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+  const double seconds = SecondsSince(start);
+  if (WIFSIGNALED(status)) {
+    error = CommandText(argv) + " died of signal " + std::to_string(WTERMSIG(status));
+    return std::nullopt;
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    error = CommandText(argv) + " exited with status " + std::to_string(WEXITSTATUS(status)) +
+            " (run it by hand to see why)";
+    return std::nullopt;
+  }
+  return seconds;
+}
+
+// Seconds from spawning the game's executable until it has exited at the end of its first frame
+// that takes a swipe (--exit-when-playable), headless or in a window, against an empty frame
+// loop of the engine (bench/game/empty_loop) spawned as many times in the same run, started the
+// same way and ending after its first frame. Both run once untimed first, so the executables,
+// the libraries and the data folders are warm. Counters: seconds_to_playable and
+// empty_loop_seconds (means) and ratio_to_empty_loop.
+void BM_StartToPlayable(benchmark::State& state) {
+  const bool windowed = state.range(0) != 0;
+  const std::vector<std::string> env = {"ALSOFT_DRIVERS=null", "SDL_AUDIODRIVER=dummy",
+                                        "SDL_VIDEODRIVER=" + VideoDriver()};
+  const std::filesystem::path data = Scratch() / (windowed ? "start_windowed" : "start_headless");
+  std::vector<std::string> game = {TESSELLON_EXE, "--exit-when-playable", "--data-dir",
+                                   (data / "game").string()};
+  std::vector<std::string> empty = {EMPTY_FRAME_LOOP_EXE, "--data-dir", (data / "empty").string()};
+  if (!windowed) {
+    game.emplace_back("--headless");
+    empty.emplace_back("--headless");
+  }
+  std::string error;
+  if (!TimeRun(game, env, error) || !TimeRun(empty, env, error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
   double gameSeconds = 0.0;
   double emptySeconds = 0.0;
-  std::uint64_t frames = 0;
   for (auto _ : state) {
-    const Clock::time_point start = Clock::now();
-    {
-      Game game(1, {}, draw);
-      if (!game.Ready() || !game.RunUntilInGame(600)) {
-        state.SkipWithError(("the game did not start " + game.error).c_str());
-        return;
-      }
-      frames = game.frames;
-      gameSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+    const std::optional<double> toPlayable = TimeRun(game, env, error);
+    const std::optional<double> emptyLoop = toPlayable ? TimeRun(empty, env, error) : std::nullopt;
+    if (!emptyLoop) {
+      state.SkipWithError(error.c_str());
+      break;
     }
-    state.PauseTiming();
-    const Clock::time_point emptyStart = Clock::now();
-    {
-      std::unique_ptr<engine::EglOffscreenContext> context;
-      std::unique_ptr<engine::GlesDevice> device;
-      if (draw) {
-        context = engine::EglOffscreenContext::Create(SCREEN_WIDTH, SCREEN_HEIGHT, nullptr);
-        device = context != nullptr ? engine::GlesDevice::Create(nullptr) : nullptr;
-      }
-      engine::World world;
-      engine::HeadlessDriver driver(world);
-      if (device != nullptr) engine::RenderSystem::Of(world).SetDevice(device.get());
-      driver.RunFrames(static_cast<int>(frames));
-      engine::RenderSystem::Of(world).SetDevice(nullptr);
-    }
-    emptySeconds += std::chrono::duration<double>(Clock::now() - emptyStart).count();
-    state.ResumeTiming();
+    state.SetIterationTime(*toPlayable);
+    gameSeconds += *toPlayable;
+    emptySeconds += *emptyLoop;
   }
+  const auto runs = static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+  state.counters["seconds_to_playable"] = gameSeconds / runs;
+  state.counters["empty_loop_seconds"] = emptySeconds / runs;
   state.counters["ratio_to_empty_loop"] = gameSeconds / std::max(emptySeconds, 1e-9);
-  state.counters["frames"] = static_cast<double>(frames);
-  state.SetLabel(draw ? "drawn" : "headless");
+  state.SetLabel(windowed ? "windowed, " + VideoDriver() : std::string("headless"));
 }
-BENCHMARK(BM_StartToFirstSwipe)->ArgName("drawn")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+// A few spawns suffice: each is a whole start-up, and the smoke run stays short.
+BENCHMARK(BM_StartToPlayable)
+    ->ArgName("windowed")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+#endif
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The executable's refusals: every bad argument ends with one line and status 2, a game without
 // level 1 exits 2 headless and shows the reason in the window, and so does a window that
-// cannot open.
+// cannot open. And --exit-when-playable, which ends either run at its first playable frame.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -99,6 +99,26 @@ TEST(TessellonLevels, TheWindowShowsWhyNoLevelLoadsAndKeepsRunning) {
   ASSERT_NE(shot, nullptr);
   EXPECT_TRUE(apptest::ShowsNear(*shot, shot->Width() / 2, shot->Height() / 2 + shot->Height() / 10, 2,
                                  {engine::Color{0.7f, 0.1f, 0.12f, 1.0f}}));
+}
+
+// Headless, the report is still written, of the frame where the game first waits for a swipe
+// (no tail after it); the window, given no frame count, ends there too.
+TEST(TessellonExitWhenPlayable, BothRunsEndAtTheFirstPlayableFrame) {
+  test::TempDir dir;
+  const apptest::RunResult headless = apptest::RunTessellon(
+      {"--headless", "--exit-when-playable", "--data-dir", (dir / "data").string(), "--report", "-"},
+      dir.Path());
+  ASSERT_EQ(headless.exitCode, 0) << headless.err;
+  nlohmann::json report = nlohmann::json::parse(headless.out, nullptr, false);
+  ASSERT_TRUE(report.is_object()) << headless.out;
+  EXPECT_EQ(report["state"], "InGame");
+  EXPECT_EQ(report["swipesGiven"], 0);
+  EXPECT_LT(report["frames"].get<int>(), 60) << "the run went on past the first playable frame";
+
+  const apptest::RunResult windowed = apptest::RunTessellon(
+      {"--exit-when-playable", "--data-dir", (dir / "data").string()}, dir.Path());
+  EXPECT_FALSE(windowed.timedOut);
+  EXPECT_EQ(windowed.exitCode, 0) << windowed.err;
 }
 
 TEST(TessellonWindow, AWindowThatCannotOpenExitsWithTwo) {
