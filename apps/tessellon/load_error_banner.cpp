@@ -28,6 +28,13 @@ void LoadErrorBanner::Show(const char* message) {
   scaler->SetReferenceResolution(engine::Vector2(1080.0f, 1920.0f));
   scaler->SetMatchWidthOrHeight(0.5f);
 
+  // A dim backdrop over the whole screen: the empty scene behind a failed load is no game.
+  engine::GameObject* backdrop = world.CreateGameObject("Backdrop", root->GetTransform());
+  auto* backdropRect = backdrop->AddComponent<engine::RectTransform>();
+  backdropRect->SetAnchors(engine::Vector2(0.0f, 0.0f), engine::Vector2(1.0f, 1.0f));
+  backdropRect->SetSizeDelta(engine::Vector2(0.0f, 0.0f));
+  backdrop->AddComponent<engine::Image>()->SetColor(engine::Color{0.08f, 0.09f, 0.12f, 0.92f});
+
   engine::GameObject* panel = world.CreateGameObject("Panel", root->GetTransform());
   auto* rect = panel->AddComponent<engine::RectTransform>();
   rect->SetSizeDelta(engine::Vector2(980.0f, 560.0f));
