@@ -24,6 +24,7 @@
 #include "game/enemy_unit.h"
 #include "game/game_manager.h"
 #include "game/game_scene.h"
+#include "game/level_file.h"
 #include "game/level_info.h"
 #include "game/mining_game_pool.h"
 #include "game/money_game_pool.h"
@@ -161,11 +162,55 @@ BENCHMARK(BM_BoardResolveSwipe)
     ->Arg(static_cast<int>(tc::GameMode::Mining))
     ->Unit(benchmark::kMicrosecond);
 
+// The sword-mode template that the shipped series names for its ordinary enemies.
+engine::TemplateRef SeriesEnemyKey(const tc::LevelInfo& series) {
+  for (const tc::CellInfo& info : series.CellInfos) {
+    if (info.Type == tc::TileKeyType::Enemy) return info.KeyPrefab;
+  }
+  return {};
+}
+
+// The largest board a level may have, 20 × 20, with the series' enemy template. Row 0 holds
+// the hero, three floor cells, a wall and an enemy beyond it, so a swipe right and back plays
+// the same slide for ever; above it every third cell is an enemy, every seventh a wall, and a
+// boss stands in the top row.
+tc::LevelInfo FullBoard(const tc::LevelInfo& series) {
+  const engine::TemplateRef enemyKey = SeriesEnemyKey(series);
+  tc::LevelInfo level = series;
+  level.Width = tc::LevelFile::MAX_SIDE;
+  level.Height = tc::LevelFile::MAX_SIDE;
+  level.CellCount = level.Width * level.Height;
+  level.CellInfos.clear();
+  for (int i = 0; i < level.CellCount; ++i) {
+    const int row = i / level.Width;
+    const int col = i % level.Width;
+    tc::TileKeyType type = tc::TileKeyType::None;
+    if (row == 0) {
+      type = col == 0   ? tc::TileKeyType::Player
+             : col == 4 ? tc::TileKeyType::Wall
+             : col == 5 ? tc::TileKeyType::Enemy
+                        : tc::TileKeyType::None;
+    } else if (i % 7 == 0) {
+      type = tc::TileKeyType::Wall;
+    } else if (i % 3 == 0) {
+      type = tc::TileKeyType::Enemy;
+    }
+    tc::CellInfo info;
+    info.Init(engine::Vector2{static_cast<float>(row), static_cast<float>(col)}, type,
+              type == tc::TileKeyType::Enemy ? enemyKey : nullptr);
+    const bool boss = type == tc::TileKeyType::Enemy && row == level.Height - 1;
+    info.SetUnitInfo(boss, boss ? 40 : 1 + i % 4);
+    level.CellInfos.push_back(info);
+  }
+  return level;
+}
+
 // The real game scene; one iteration releases the level and builds it again (both build
 // steps), as the retry button does.
 void BM_BoardRebuild(benchmark::State& state) {
   engine::Debug::SetStderrEnabled(false);
   const int stage = static_cast<int>(state.range(0));
+  const bool full = state.range(1) != 0;
   const std::filesystem::path data = ScratchDir("board_bench");
   engine::WorldSettings settings;
   settings.application.persistentDataPath = data;
@@ -186,6 +231,7 @@ void BM_BoardRebuild(benchmark::State& state) {
       state.SkipWithError(("the game scene has no board or level: " + error).c_str());
       return;
     }
+    if (full) level = FullBoard(*level);
     // The scene built its own level in the stored stage's mode: release it in that mode.
     board->Release();
     driver.RunFrame();
@@ -209,14 +255,16 @@ void BM_BoardRebuild(benchmark::State& state) {
   std::filesystem::remove_all(data, ignored);
 }
 BENCHMARK(BM_BoardRebuild)
-    ->ArgNames({"stage"})
-    ->Arg(1)   // mining
-    ->Arg(6)   // money
+    ->ArgNames({"stage", "full"})
+    ->Args({1, 0})  // mining, the first shipped level
+    ->Args({6, 0})  // money
+    ->Args({1, 1})  // mining, 20 × 20
+    ->Args({6, 1})  // money
     ->Unit(benchmark::kMicrosecond);
 
-// The real game scene on a small level of its own: one iteration plays a swipe right and a
-// swipe back, each from the swipe event to the state InGame again (resolution, play sequence,
-// mover, the hero's turn and run). The unreachable enemy keeps the level going.
+// MovePlayer on the real game scene and a 20 × 20 board: one iteration plays a swipe right and
+// a swipe back along row 0, each from the swipe event to the state InGame again (resolution,
+// play sequence, mover, the hero's turn and run). The enemies left keep the level going.
 void BM_BoardPlaySwipe(benchmark::State& state) {
   engine::Debug::SetStderrEnabled(false);
   const int stage = static_cast<int>(state.range(0));
@@ -238,27 +286,7 @@ void BM_BoardPlaySwipe(benchmark::State& state) {
       state.SkipWithError("the game scene has no board or level");
       return;
     }
-    // Row 0: the hero, three floor cells, a wall and an enemy beyond it.
-    tc::LevelInfo level = *series;
-    engine::TemplateRef enemyKey;
-    for (const tc::CellInfo& info : series->CellInfos) {
-      if (info.Type == tc::TileKeyType::Enemy) enemyKey = info.KeyPrefab;
-    }
-    level.Width = 6;
-    level.Height = 1;
-    level.CellCount = 6;
-    level.CellInfos.clear();
-    for (int col = 0; col < 6; ++col) {
-      tc::CellInfo info;
-      const engine::Vector2 index{0.0f, static_cast<float>(col)};
-      const tc::TileKeyType type = col == 0   ? tc::TileKeyType::Player
-                                   : col == 4 ? tc::TileKeyType::Wall
-                                   : col == 5 ? tc::TileKeyType::Enemy
-                                              : tc::TileKeyType::None;
-      info.Init(index, type, type == tc::TileKeyType::Enemy ? enemyKey : nullptr);
-      info.SetUnitInfo(false, 1);
-      level.CellInfos.push_back(info);
-    }
+    const tc::LevelInfo level = FullBoard(*series);
     board->Release();
     driver.RunFrame();
     manager->Init_TempSetting(stage);
