@@ -205,54 +205,77 @@ tc::LevelInfo FullBoard(const tc::LevelInfo& series) {
   return level;
 }
 
+// The real game scene in a scratch data folder, with its own level released and `level` built
+// in the mode of `stage` instead. `error` is set when the scene has no board or level.
+struct GameSceneBench {
+  std::filesystem::path data;
+  std::optional<engine::World> world;
+  std::optional<engine::HeadlessDriver> driver;
+  tc::GameManager* manager = nullptr;
+  tc::Board* board = nullptr;
+  std::optional<tc::LevelInfo> series;  // the first level of the shipped series
+  std::string error;
+
+  explicit GameSceneBench(const char* name) : data(ScratchDir(name)) {
+    engine::WorldSettings settings;
+    settings.application.persistentDataPath = data;
+#ifdef TESSELLON_GAME_ASSETS
+    settings.assetsPath = TESSELLON_GAME_ASSETS;
+#endif
+    world.emplace(settings);
+    driver.emplace(*world);
+    tc::BuildGameScene(*world);
+    driver->RunFrames(3);
+    manager = tc::GameManager::Instance();
+    board = manager != nullptr ? manager->GameBoard() : nullptr;
+    series = tc::GameManager::LoadSeriesLevel(1, &error);
+    if (board == nullptr || !series) error = "the game scene has no board or level: " + error;
+    else error.clear();
+  }
+  GameSceneBench(const GameSceneBench&) = delete;
+  GameSceneBench& operator=(const GameSceneBench&) = delete;
+  ~GameSceneBench() {
+    driver.reset();
+    world.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(data, ignored);
+  }
+
+  // The scene built its own level in the stored stage's mode: release it in that mode.
+  void Play(const tc::LevelInfo& level, int stage) {
+    board->Release();
+    driver->RunFrame();
+    manager->Init_TempSetting(stage);
+    board->Init(level, stage);
+    driver->RunFrames(2);
+  }
+};
+
 // The real game scene; one iteration releases the level and builds it again (both build
 // steps), as the retry button does.
 void BM_BoardRebuild(benchmark::State& state) {
   engine::Debug::SetStderrEnabled(false);
   const int stage = static_cast<int>(state.range(0));
   const bool full = state.range(1) != 0;
-  const std::filesystem::path data = ScratchDir("board_bench");
-  engine::WorldSettings settings;
-  settings.application.persistentDataPath = data;
-#ifdef TESSELLON_GAME_ASSETS
-  settings.assetsPath = TESSELLON_GAME_ASSETS;
-#endif
-  std::optional<tc::LevelInfo> level;
-  {
-    engine::World world(settings);
-    engine::HeadlessDriver driver(world);
-    tc::BuildGameScene(world);
-    driver.RunFrames(3);
-    tc::GameManager* manager = tc::GameManager::Instance();
-    tc::Board* board = manager != nullptr ? manager->GameBoard() : nullptr;
-    std::string error;
-    level = tc::GameManager::LoadSeriesLevel(1, &error);
-    if (board == nullptr || !level) {
-      state.SkipWithError(("the game scene has no board or level: " + error).c_str());
-      return;
-    }
-    if (full) level = FullBoard(*level);
-    // The scene built its own level in the stored stage's mode: release it in that mode.
-    board->Release();
-    driver.RunFrame();
-    manager->Init_TempSetting(stage);
-    board->Init(*level, stage);
-    driver.RunFrames(2);
-    const auto rebuild = [&] {
-      board->Release();
-      driver.RunFrame();
-      board->Init(*level, stage);
-      driver.RunFrames(2);
-    };
-    for (int i = 0; i < 3; ++i) rebuild();  // warm: pools and lists at their size
-
-    const std::uint64_t before = engine::AllocationCounter::Count();
-    for (auto _ : state) rebuild();
-    ReportAllocations(state, before, state.iterations(), "allocs_per_rebuild");
-    state.counters["cells"] = static_cast<double>(level->CellCount);
+  GameSceneBench scene("board_bench");
+  if (!scene.error.empty()) {
+    state.SkipWithError(scene.error.c_str());
+    return;
   }
-  std::error_code ignored;
-  std::filesystem::remove_all(data, ignored);
+  const tc::LevelInfo level = full ? FullBoard(*scene.series) : *scene.series;
+  scene.Play(level, stage);
+  const auto rebuild = [&] {
+    scene.board->Release();
+    scene.driver->RunFrame();
+    scene.board->Init(level, stage);
+    scene.driver->RunFrames(2);
+  };
+  for (int i = 0; i < 3; ++i) rebuild();  // warm: pools and lists at their size
+
+  const std::uint64_t before = engine::AllocationCounter::Count();
+  for (auto _ : state) rebuild();
+  ReportAllocations(state, before, state.iterations(), "allocs_per_rebuild");
+  state.counters["cells"] = static_cast<double>(level.CellCount);
 }
 BENCHMARK(BM_BoardRebuild)
     ->ArgNames({"stage", "full"})
@@ -268,54 +291,34 @@ BENCHMARK(BM_BoardRebuild)
 void BM_BoardPlaySwipe(benchmark::State& state) {
   engine::Debug::SetStderrEnabled(false);
   const int stage = static_cast<int>(state.range(0));
-  const std::filesystem::path data = ScratchDir("board_bench_play");
-  engine::WorldSettings settings;
-  settings.application.persistentDataPath = data;
-#ifdef TESSELLON_GAME_ASSETS
-  settings.assetsPath = TESSELLON_GAME_ASSETS;
-#endif
-  {
-    engine::World world(settings);
-    engine::HeadlessDriver driver(world);
-    tc::BuildGameScene(world);
-    driver.RunFrames(3);
-    tc::GameManager* manager = tc::GameManager::Instance();
-    tc::Board* board = manager != nullptr ? manager->GameBoard() : nullptr;
-    std::optional<tc::LevelInfo> series = tc::GameManager::LoadSeriesLevel(1, nullptr);
-    if (board == nullptr || !series) {
-      state.SkipWithError("the game scene has no board or level");
-      return;
-    }
-    const tc::LevelInfo level = FullBoard(*series);
-    board->Release();
-    driver.RunFrame();
-    manager->Init_TempSetting(stage);
-    board->Init(level, stage);
-    driver.RunFrames(2);
-    manager->StartGame();
-    bool stuck = false;
-    const auto play = [&](tc::InputEvent swipe) {
-      manager->InputEventBus()->DoEvent(swipe, std::any{});
-      if (!driver.RunUntil([&] { return manager->State() == tc::GameState::InGame; }, 600)) {
-        stuck = true;
-      }
-    };
-    const auto both = [&] {
-      play(tc::InputEvent::Swipe_Right);
-      play(tc::InputEvent::Swipe_Left);
-    };
-    for (int i = 0; i < 3; ++i) both();  // warm
-    const int movedBefore = board->SwipesMoved();
-
-    const std::uint64_t before = engine::AllocationCounter::Count();
-    for (auto _ : state) both();
-    ReportAllocations(state, before, state.iterations() * 2, "allocs_per_swipe");
-    if (stuck || board->SwipesMoved() - movedBefore != state.iterations() * 2) {
-      state.SkipWithError("a swipe did not play out");
-    }
+  GameSceneBench scene("board_bench_play");
+  if (!scene.error.empty()) {
+    state.SkipWithError(scene.error.c_str());
+    return;
   }
-  std::error_code ignored;
-  std::filesystem::remove_all(data, ignored);
+  scene.Play(FullBoard(*scene.series), stage);
+  scene.manager->StartGame();
+  bool stuck = false;
+  const auto play = [&](tc::InputEvent swipe) {
+    scene.manager->InputEventBus()->DoEvent(swipe, std::any{});
+    if (!scene.driver->RunUntil([&] { return scene.manager->State() == tc::GameState::InGame; },
+                                600)) {
+      stuck = true;
+    }
+  };
+  const auto both = [&] {
+    play(tc::InputEvent::Swipe_Right);
+    play(tc::InputEvent::Swipe_Left);
+  };
+  for (int i = 0; i < 3; ++i) both();  // warm
+  const int movedBefore = scene.board->SwipesMoved();
+
+  const std::uint64_t before = engine::AllocationCounter::Count();
+  for (auto _ : state) both();
+  ReportAllocations(state, before, state.iterations() * 2, "allocs_per_swipe");
+  if (stuck || scene.board->SwipesMoved() - movedBefore != state.iterations() * 2) {
+    state.SkipWithError("a swipe did not play out");
+  }
 }
 BENCHMARK(BM_BoardPlaySwipe)
     ->ArgNames({"stage"})
