@@ -1,10 +1,12 @@
 // Builds the world and starts the game scene for either run of the executable.
 #include "tessellon/game_session.h"
 
+#include <cstdio>
 #include <utility>
 
 #include "apps/build_info.h"
 #include "engine/application.h"
+#include "engine/audio/audio_system.h"
 #include "engine/resources.h"
 #include "game/game_manager.h"
 #include "game/game_scene.h"
@@ -24,6 +26,17 @@ std::unique_ptr<engine::World> MakeWorld(const Options& options, std::string& er
     return nullptr;
   }
   return std::make_unique<engine::World>(std::move(settings));
+}
+
+std::unique_ptr<engine::World> OpenWorld(const Options& options) {
+  std::string error;
+  std::unique_ptr<engine::World> world = MakeWorld(options, error);
+  if (world == nullptr) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return nullptr;
+  }
+  engine::AudioSystem::Of(*world).Open(options.audio);
+  return world;
 }
 
 void StartGame(engine::World& world, const Options& options) {

@@ -14,6 +14,10 @@ namespace tessellon {
 /// a one-line message in `error` when no assets folder can be found.
 [[nodiscard]] std::unique_ptr<engine::World> MakeWorld(const Options& options, std::string& error);
 
+/// MakeWorld with the sound opened as the options ask; on failure prints the message and
+/// returns nullptr (the run then exits 2).
+[[nodiscard]] std::unique_ptr<engine::World> OpenWorld(const Options& options);
+
 /// Stores the stage (if asked), registers and loads the game scene, and hands the level file
 /// (if asked) to the game manager before its start routine runs.
 void StartGame(engine::World& world, const Options& options);

@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 
-#include "engine/audio/audio_system.h"
 #include "engine/headless_driver.h"
 #include "game/game_manager.h"
 #include "tessellon/death_watch.h"
@@ -29,13 +28,8 @@ std::uint64_t FramesFor(double seconds, double step) {
 }  // namespace
 
 int RunHeadless(const Options& options) {
-  std::string error;
-  std::unique_ptr<engine::World> world = MakeWorld(options, error);
-  if (world == nullptr) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return 2;
-  }
-  engine::AudioSystem::Of(*world).Open(options.audio);
+  std::unique_ptr<engine::World> world = OpenWorld(options);
+  if (world == nullptr) return 2;
   engine::HeadlessDriver driver(*world, options.dt);
   SwipeDriver swipes(options.swipes, driver.Input());
   DeathWatch deaths;
@@ -86,6 +80,7 @@ int RunHeadless(const Options& options) {
                  SECONDS_PER_SWIPE_CAP);
   }
   if (options.report) {
+    std::string error;
     if (!WriteReport(BuildReport(frames, swipes.Given(), deaths.Times()), *options.report, error)) {
       std::fprintf(stderr, "tessellon: %s\n", error.c_str());
       return 1;

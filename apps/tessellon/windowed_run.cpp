@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 
-#include "engine/audio/audio_system.h"
 #include "engine/game_object.h"
 #include "engine/sdl2/windowed_app.h"
 #include "game/game_manager.h"
@@ -22,13 +21,8 @@ using Tessellon::Common::GameManager;
 using Tessellon::Common::GameState;
 
 int RunWindowed(const Options& options) {
-  std::string error;
-  std::unique_ptr<engine::World> world = MakeWorld(options, error);
-  if (world == nullptr) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return 2;
-  }
-  engine::AudioSystem::Of(*world).Open(options.audio);
+  std::unique_ptr<engine::World> world = OpenWorld(options);
+  if (world == nullptr) return 2;
 
   std::unique_ptr<OverlaidInput> input;
   std::optional<SwipeDriver> swipes;

@@ -3,7 +3,9 @@
 #include "game/templates/wall_templates.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/game_object.h"
 #include "engine/physics/box_collider.h"
@@ -32,6 +34,19 @@ Vector3 OutsidePoint(engine::RandomGenerator& random, float nearest, float farth
   const float depth = random.Range(nearest, farthest);
   const float along = random.Range(-farthest, SIDE + 2.0f);
   return random.Value() < 0.5f ? Vector3(-depth, 0.0f, along) : Vector3(along, 0.0f, -depth);
+}
+
+// `count` decorations made by `make(i, at)` at reproducible points from `nearest` to 7 units
+// outside the grid, hidden and appended to `outer`.
+template <class Make>
+void ScatterDecorations(std::vector<Ref<GameObject>>& outer, std::uint32_t seed, float nearest,
+                        int count, Make make) {
+  engine::RandomGenerator random(seed);
+  for (int i = 0; i < count; ++i) {
+    GameObject* decoration = make(i, OutsidePoint(random, nearest, 7.0f));
+    decoration->SetActive(false);
+    outer.emplace_back(decoration);
+  }
 }
 
 GameObject* Tree(Transform* parent, Vector3 at, const GameSettings& s, int variant) {
@@ -146,13 +161,9 @@ std::vector<Ref<GameObject>> BuildOuterNormal(Transform* parent, const GameSetti
       outer.emplace_back(run);
     }
   }
-  engine::RandomGenerator random(20240601);
-  for (int i = 0; i < settings.board.decorationCount; ++i) {
-    const Vector3 at = OutsidePoint(random, 1.6f, 7.0f);
-    GameObject* decoration = i % 3 == 2 ? Flowers(parent, at, settings, i) : Tree(parent, at, settings, i);
-    decoration->SetActive(false);
-    outer.emplace_back(decoration);
-  }
+  ScatterDecorations(outer, 20240601, 1.6f, settings.board.decorationCount, [&](int i, Vector3 at) {
+    return i % 3 == 2 ? Flowers(parent, at, settings, i) : Tree(parent, at, settings, i);
+  });
   return outer;
 }
 
@@ -168,13 +179,9 @@ std::vector<Ref<GameObject>> BuildOuterMining(Transform* parent, const GameSetti
       outer.emplace_back(boulder);
     }
   }
-  engine::RandomGenerator random(20240602);
-  for (int i = 0; i < settings.board.decorationCount; ++i) {
-    const Vector3 at = OutsidePoint(random, 2.2f, 7.0f);
-    GameObject* decoration = i % 3 == 1 ? Crystal(parent, at, settings, i) : Boulder(parent, at, settings, i);
-    decoration->SetActive(false);
-    outer.emplace_back(decoration);
-  }
+  ScatterDecorations(outer, 20240602, 2.2f, settings.board.decorationCount, [&](int i, Vector3 at) {
+    return i % 3 == 1 ? Crystal(parent, at, settings, i) : Boulder(parent, at, settings, i);
+  });
   return outer;
 }
 
