@@ -15,7 +15,7 @@
 #include "game/event_bus.h"
 #include "game/game_mode.h"
 #include "game/input_event.h"
-#include "game/level_info.h"
+#include "game/level/level_info.h"
 
 class MoneyGameManager;
 

@@ -6,8 +6,8 @@
 #include "engine/log.h"
 #include "game/game_manager.h"
 #include "game/game_mode.h"
-#include "game/mining_game_pool.h"
-#include "game/money_game_pool.h"
+#include "game/modes/mining/mining_game_pool.h"
+#include "game/modes/money/money_game_pool.h"
 
 namespace Tessellon::Common {
 

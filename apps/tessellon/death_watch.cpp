@@ -3,9 +3,9 @@
 
 #include "engine/clock.h"
 #include "engine/game_object.h"
-#include "game/board.h"
-#include "game/enemy_unit.h"
-#include "game/exp_panel.h"
+#include "game/board/board.h"
+#include "game/units/enemy_unit.h"
+#include "game/presentation/exp_panel.h"
 #include "game/game_manager.h"
 
 namespace tessellon {

@@ -9,11 +9,11 @@
 
 #include "engine/atomic_file.h"
 #include "engine/world.h"
-#include "game/board.h"
+#include "game/board/board.h"
 #include "game/game_manager.h"
 #include "game/game_mode.h"
-#include "game/main_ui.h"
-#include "game/player_unit.h"
+#include "game/presentation/main_ui.h"
+#include "game/units/player_unit.h"
 
 namespace tessellon {
 namespace {

@@ -11,11 +11,11 @@
 #include "engine/game_object.h"
 #include "engine/render/camera.h"
 #include "engine/world.h"
-#include "game/board.h"
-#include "game/enemy_unit.h"
+#include "game/board/board.h"
+#include "game/units/enemy_unit.h"
 #include "game/game_manager.h"
 #include "game/game_settings.h"
-#include "game/player_unit.h"
+#include "game/units/player_unit.h"
 #include "tessellon/game_report.h"
 
 namespace tessellon {

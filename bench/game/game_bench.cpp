@@ -39,8 +39,8 @@
 #include "engine/world.h"
 #include "game/game_manager.h"
 #include "game/game_scene.h"
-#include "game/level_file.h"
-#include "game/level_info.h"
+#include "game/level/level_file.h"
+#include "game/level/level_info.h"
 
 extern char** environ;
 

@@ -6,7 +6,7 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/render/mesh_renderer.h"
 #include "game/game_settings.h"
-#include "game/stacked_coin.h"
+#include "game/modes/money/stacked_coin.h"
 #include "game/templates/model_kit.h"
 
 namespace Tessellon::Common::CoinTemplate {

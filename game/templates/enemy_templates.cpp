@@ -21,10 +21,10 @@
 #include "engine/physics/box_collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/mesh_renderer.h"
-#include "game/enemy_unit.h"
+#include "game/units/enemy_unit.h"
 #include "game/game_settings.h"
-#include "game/level_panel.h"
-#include "game/mining_energy.h"
+#include "game/presentation/level_panel.h"
+#include "game/modes/mining/mining_energy.h"
 #include "game/templates/model_kit.h"
 #include "game/templates/panel_templates.h"
 

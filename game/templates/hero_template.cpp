@@ -15,7 +15,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/trail_renderer.h"
 #include "game/game_settings.h"
-#include "game/player_unit.h"
+#include "game/units/player_unit.h"
 #include "game/templates/model_kit.h"
 #include "game/templates/panel_templates.h"
 

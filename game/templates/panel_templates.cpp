@@ -13,9 +13,9 @@
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
-#include "game/exp_panel.h"
+#include "game/presentation/exp_panel.h"
 #include "game/game_settings.h"
-#include "game/level_panel.h"
+#include "game/presentation/level_panel.h"
 #include "game/templates/model_kit.h"
 
 namespace Tessellon::Common::PanelTemplates {

@@ -10,8 +10,8 @@
 #include "engine/ui/image.h"
 #include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
-#include "game/acade_idle_block.h"
-#include "game/acade_idle_info.h"
+#include "game/modes/money/acade_idle_block.h"
+#include "game/modes/money/acade_idle_info.h"
 #include "game/game_settings.h"
 #include "game/templates/model_kit.h"
 

@@ -11,7 +11,7 @@
 #include "common/temp_dir.h"
 #include "engine/resources.h"
 #include "game/game_settings.h"
-#include "game_test_support.h"
+#include "game/game_test_support.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/input_controller.h"
-#include "game_test_support.h"
+#include "game/game_test_support.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include "common/test_world.h"
 #include "engine/template.h"
 #include "engine/transform.h"
-#include "game/enemy_pool.h"
-#include "game/mining_game_pool.h"
-#include "game/money_game_pool.h"
-#include "game/wall_pool.h"
+#include "game/units/enemy_pool.h"
+#include "game/modes/mining/mining_game_pool.h"
+#include "game/modes/money/money_game_pool.h"
+#include "game/board/wall_pool.h"
 
 namespace {
 

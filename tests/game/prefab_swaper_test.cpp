@@ -9,9 +9,9 @@
 
 #include "common/log_capture.h"
 #include "engine/template.h"
-#include "game/mining_game_pool.h"
-#include "game/money_game_pool.h"
-#include "game_test_support.h"
+#include "game/modes/mining/mining_game_pool.h"
+#include "game/modes/money/money_game_pool.h"
+#include "game/game_test_support.h"
 
 namespace {
 
