@@ -327,6 +327,47 @@ void RoutineScheduler::RunPass(std::vector<WaitEntry>& waits) {
   _processing.clear();
 }
 
+bool RoutineScheduler::Validate(
+    const std::function<bool(const Behaviour*)>& isLiveBehaviour) const {
+  bool ok = true;
+  const auto fault = [&ok](std::uint32_t index, const char* what) {
+    ok = false;
+    Debug::LogErrorFormat("[Routine.Validate] routine {}: {}", index, what);
+  };
+  std::size_t live = 0;
+  for (std::uint32_t i = 0; i < _slots.size(); ++i) {
+    const Slot& slot = _slots[i];
+    if (!slot.live) continue;
+    ++live;
+    if (slot.status != RoutineStatus::Waiting) fault(i, "is live but not waiting between frames");
+    if (slot.owner == nullptr) {
+      fault(i, "has no owner");
+      continue;
+    }
+    if (!isLiveBehaviour(slot.owner)) {
+      fault(i, "belongs to a behaviour that no longer exists");
+      continue;
+    }
+    if (slot.prevOfOwner == NO_SLOT) {
+      if (slot.owner->_routineHead != i) fault(i, "is first of its owner's list but not its head");
+    } else if (!IsLive(slot.prevOfOwner) || _slots[slot.prevOfOwner].owner != slot.owner ||
+               _slots[slot.prevOfOwner].nextOfOwner != i) {
+      fault(i, "and the routine before it in its owner's list disagree");
+    }
+    if (slot.nextOfOwner != NO_SLOT &&
+        (!IsLive(slot.nextOfOwner) || _slots[slot.nextOfOwner].owner != slot.owner ||
+         _slots[slot.nextOfOwner].prevOfOwner != i)) {
+      fault(i, "and the routine after it in its owner's list disagree");
+    }
+  }
+  if (live != _active) {
+    ok = false;
+    Debug::LogErrorFormat("[Routine.Validate] {} routines are live but the count says {}", live,
+                          _active);
+  }
+  return ok;
+}
+
 void RoutineScheduler::RunUpdatePass() { RunPass(_updateWaits); }
 
 void RoutineScheduler::RunEndOfFramePass() { RunPass(_endOfFrameWaits); }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <unordered_set>
 
 #include "engine/log.h"
 
@@ -473,6 +474,136 @@ void World::RunDrawPass() {
     if (b != nullptr && b->_started && b->IsActiveAndEnabled()) Guarded([b] { b->OnGUI(); });
   }
   renderOverlay.Invoke();
+}
+
+
+// ---------------------------------------------------------------------------------------------
+// Validation
+
+bool World::Validate() const {
+  bool ok = true;
+  const auto fault = [&ok](const std::string& what) {
+    ok = false;
+    Debug::LogError("[World.Validate] " + what);
+  };
+
+  // Everything live is reachable from the ownership table; the sets say which pointers found
+  // elsewhere (links, lists, routine owners) may be followed.
+  std::unordered_set<const GameObject*> objects;
+  std::unordered_set<const Transform*> transforms;
+  std::unordered_set<const Behaviour*> behaviours;
+  for (std::size_t i = 0; i < _objects.size(); ++i) {
+    const GameObject* object = _objects[i].get();
+    if (object == nullptr) {
+      fault(fmt::format("ownership slot {} is empty", i));
+      continue;
+    }
+    objects.insert(object);
+    const std::string& name = object->Name();
+    if (object->_worldIndex != i) {
+      fault(fmt::format("'{}' sits at {} but records {}", name, i, object->_worldIndex));
+    }
+    if (object->_world != this) fault(fmt::format("'{}' names another world", name));
+    if (object->_freeing) fault(fmt::format("'{}' is still owned after its teardown began", name));
+    if (Object::Resolve(object->Id()) != object) {
+      fault(fmt::format("'{}' does not resolve by its id", name));
+    }
+    if (object->_components.empty() || object->_components[0].get() != object->_transform) {
+      fault(fmt::format("'{}' does not have its transform first", name));
+    }
+    for (const auto& owned : object->_components) {
+      const Component* component = owned.get();
+      if (component == nullptr) {
+        fault(fmt::format("'{}' has an empty component slot", name));
+        continue;
+      }
+      if (component->_gameObject != object) {
+        fault(fmt::format("a component of '{}' names another object", name));
+      }
+      if (Object::Resolve(component->Id()) != component) {
+        fault(fmt::format("a component of '{}' does not resolve by its id", name));
+      }
+      if (const auto* behaviour = dynamic_cast<const Behaviour*>(component)) {
+        behaviours.insert(behaviour);
+      }
+    }
+    transforms.insert(object->_transform);
+  }
+
+  // The hierarchy.
+  for (const GameObject* root : _roots) {
+    if (!objects.contains(root)) {
+      fault("a root entry points to no object of this world");
+    } else if (root->_transform->_parent != nullptr) {
+      fault(fmt::format("root '{}' has a parent", root->Name()));
+    }
+  }
+  for (const auto& owned : _objects) {
+    const GameObject* object = owned.get();
+    if (object == nullptr) continue;
+    const Transform* transform = object->_transform;
+    const Transform* parent = transform->_parent;
+    const std::string& name = object->Name();
+    if (parent == nullptr) {
+      if (std::count(_roots.begin(), _roots.end(), object) != 1) {
+        fault(fmt::format("parentless '{}' is not listed once among the roots", name));
+      }
+    } else if (!transforms.contains(parent)) {
+      fault(fmt::format("the parent of '{}' is not a live transform of this world", name));
+      continue;
+    } else if (std::count(parent->_children.begin(), parent->_children.end(), transform) != 1) {
+      fault(fmt::format("'{}' is not listed once among its parent's children", name));
+    }
+    for (const Transform* child : transform->_children) {
+      if (!transforms.contains(child)) {
+        fault(fmt::format("a child entry of '{}' points to no live transform", name));
+      } else if (child->_parent != transform) {
+        fault(fmt::format("child '{}' of '{}' names another parent",
+                          child->GetGameObject()->Name(), name));
+      }
+    }
+    const bool parentActive = parent == nullptr || parent->GetGameObject()->_activeInHierarchy;
+    if (object->_activeInHierarchy != (object->_activeSelf && parentActive)) {
+      fault(fmt::format("'{}' is {} in the hierarchy against its own flag and its parent's", name,
+                        object->_activeInHierarchy ? "active" : "inactive"));
+    }
+  }
+
+  // The behaviour list, and each live behaviour's state.
+  std::size_t empty = 0;
+  for (std::size_t i = 0; i < _behaviours.size(); ++i) {
+    const Behaviour* behaviour = _behaviours[i];
+    if (behaviour == nullptr) {
+      ++empty;
+    } else if (!behaviours.contains(behaviour)) {
+      fault(fmt::format("behaviour list entry {} points to no live behaviour", i));
+    } else if (behaviour->_updateIndex != i) {
+      fault(fmt::format("behaviour list entry {} records index {}", i, behaviour->_updateIndex));
+    }
+  }
+  if (empty != _deadBehaviours) {
+    fault(fmt::format("{} emptied behaviour list entries, {} counted", empty, _deadBehaviours));
+  }
+  for (const Behaviour* behaviour : behaviours) {
+    const std::string& name = behaviour->GetGameObject()->Name();
+    if (behaviour->_updateIndex >= _behaviours.size() ||
+        _behaviours[behaviour->_updateIndex] != behaviour) {
+      fault(fmt::format("a behaviour of '{}' is missing from the behaviour list", name));
+    }
+    if (_awakeBatchDepth > 0) continue;  // a batch being built wakes when it ends
+    const bool active = behaviour->GetGameObject()->_activeInHierarchy;
+    if (active && !behaviour->_awoken) {
+      fault(fmt::format("a behaviour of active '{}' never woke", name));
+    }
+    if (behaviour->_enableNotified != (behaviour->_awoken && active && behaviour->_enabled)) {
+      fault(fmt::format("a behaviour of '{}' disagrees with its enable state", name));
+    }
+  }
+
+  if (!_routines.Validate([&behaviours](const Behaviour* b) { return behaviours.contains(b); })) {
+    ok = false;
+  }
+  return ok;
 }
 
 }  // namespace engine

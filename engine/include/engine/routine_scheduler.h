@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/routine.h"
@@ -33,6 +34,11 @@ class RoutineScheduler {
   [[nodiscard]] Behaviour* Owner(RoutineHandle handle) const;
   /// Routines running or waiting.
   [[nodiscard]] std::size_t ActiveCount() const { return _active; }
+
+  /// Checks the tables between frames: every live routine has an owner for which
+  /// `isLiveBehaviour` is true, the per-owner lists link both ways, the live count is right.
+  /// An owner is read only after `isLiveBehaviour` vouched for it. Logs each fault.
+  [[nodiscard]] bool Validate(const std::function<bool(const Behaviour*)>& isLiveBehaviour) const;
 
   /// Resumes the routines whose frame, seconds or predicate wait is over (after Update).
   void RunUpdatePass();

@@ -162,6 +162,15 @@ class World {
   /// Destroys every root object not marked persistent, at once (single-mode scene loads).
   void DestroyNonPersistentObjects();
 
+  /// Checks the world's invariants between frames and logs each one that does not hold:
+  /// every object sits at its index in the ownership table and resolves by its id; parent and
+  /// child links agree and the roots are exactly the parentless objects; active states follow
+  /// the hierarchy; every entry of the behaviour list is a live behaviour at its own index,
+  /// and every live behaviour is listed; enable and wake states match; every routine's owner
+  /// is alive. It dereferences only what it first reached from the ownership table, so a
+  /// dangling entry is reported, not followed. For tests and debugging: linear, and allocates.
+  [[nodiscard]] bool Validate() const;
+
  private:
   friend class GameObject;
   friend class Behaviour;
