@@ -20,12 +20,20 @@ void GameObject::SetActive(bool active) {
   _world->RefreshActiveState(*this);
 }
 
-void GameObject::Attach(std::unique_ptr<Component> component) {
+bool GameObject::Attach(std::unique_ptr<Component> component) {
+  if (_freeing) {
+    // Its teardown has already walked the components; one added now would be freed with the
+    // object without ever being torn down, leaving the world's lists pointing at it.
+    Debug::LogErrorFormat("[GameObject.AddComponent] '{}' is being destroyed; nothing is added",
+                          _name);
+    return false;
+  }
   component->_gameObject = this;
   component->_destroyPending = _destroyPending;
   Component* raw = component.get();
   _components.push_back(std::move(component));
   if (auto* behaviour = dynamic_cast<Behaviour*>(raw)) _world->RegisterBehaviour(*behaviour);
+  return true;
 }
 
 Component::~Component() = default;

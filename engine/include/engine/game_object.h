@@ -41,15 +41,16 @@ class GameObject final : public Object {
   [[nodiscard]] const std::shared_ptr<const Template>& SourceTemplate() const { return _source; }
 
   /// Adds a component made from `args`. Behaviours get Awake and OnEnable at once when the
-  /// object is active (or when the template or scene being built is complete).
+  /// object is active (or when the template or scene being built is complete). While the
+  /// object is being freed (from a callback of its own teardown) nothing is added: the error
+  /// is logged and the result is nullptr.
   template <class T, class... A>
   T* AddComponent(A&&... args) {
     static_assert(std::is_base_of_v<Component, T>, "components derive from engine::Component");
     static_assert(!std::is_same_v<T, Transform>, "every object has exactly one Transform");
     auto component = std::make_unique<T>(std::forward<A>(args)...);
     T* raw = component.get();
-    Attach(std::move(component));
-    return raw;
+    return Attach(std::move(component)) ? raw : nullptr;
   }
 
   template <class T>
@@ -105,7 +106,8 @@ class GameObject final : public Object {
   friend class Template;
 
   GameObject(World& world, std::string name);
-  void Attach(std::unique_ptr<Component> component);
+  /// False (and the component dropped) when the object is being freed.
+  bool Attach(std::unique_ptr<Component> component);
 
   /// Visits this object and its descendants depth first while `visit` returns true.
   template <class F>
