@@ -58,6 +58,12 @@ bool Behaviour::IsActiveAndEnabled() const {
 
 RoutineHandle Behaviour::StartCoroutine(Routine routine) {
   GameObject* object = GetGameObject();
+  if (_released) {
+    // Its routines have been stopped for good; one started now would outlive it.
+    Debug::LogErrorFormat("Coroutine couldn't be started because its behaviour on '{}' is destroyed!",
+                          object->Name());
+    return {};
+  }
   if (!object->ActiveInHierarchy()) {
     Debug::LogErrorFormat("Coroutine couldn't be started because the game object '{}' is inactive!",
                           object->Name());

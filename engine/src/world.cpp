@@ -137,7 +137,10 @@ void World::RegisterBehaviour(Behaviour& behaviour) {
 }
 
 void World::WakeBehaviour(Behaviour& behaviour) {
-  if (behaviour._awoken || !behaviour.GetGameObject()->ActiveInHierarchy()) return;
+  if (behaviour._awoken || behaviour._destroying ||
+      !behaviour.GetGameObject()->ActiveInHierarchy()) {
+    return;
+  }
   behaviour._awoken = true;
   const Ref<Behaviour> alive(&behaviour);
   Guarded([&behaviour] { behaviour.Awake(); });
@@ -166,6 +169,7 @@ void World::QueueForStart(Behaviour& behaviour) {
 
 void World::OnBehaviourEnabledChanged(Behaviour& behaviour) {
   if (!behaviour._awoken) return;  // Awake (and OnEnable) come when the object is shown
+  if (behaviour._destroying) return;  // its OnDisable ran or is about to; no OnEnable after it
   if (behaviour.IsActiveAndEnabled()) {
     if (!behaviour._enableNotified) NotifyEnable(behaviour);
   } else {
@@ -194,11 +198,16 @@ void World::ApplyActiveState(GameObject& object, bool parentActive) {
   object._activeInHierarchy = active;
   const Ref<GameObject> alive(&object);
 
-  // Parent first, then children, in order. Callbacks may add, remove or destroy anything, so
-  // every step re-reads the lists and checks the object is still there.
+  // Parent first, then children, in order. Callbacks may add, remove or destroy anything:
+  // the component list is locked while it is walked (a component destroyed meanwhile leaves an
+  // empty slot, one added is appended and visited too), and every step checks the object is
+  // still there.
+  ++object._componentWalks;
   for (std::size_t i = 0; alive && i < object._components.size(); ++i) {
     auto* behaviour = dynamic_cast<Behaviour*>(object._components[i].get());
-    if (behaviour == nullptr || object._activeInHierarchy != active) continue;
+    if (behaviour == nullptr || behaviour->_destroying || object._activeInHierarchy != active) {
+      continue;
+    }
     if (active) {
       if (!behaviour->_awoken) {
         if (_awakeBatchDepth > 0) {
@@ -216,6 +225,7 @@ void World::ApplyActiveState(GameObject& object, bool parentActive) {
     }
   }
   if (!alive) return;
+  EndComponentWalk(object);
   Transform* transform = object.GetTransform();
   for (std::size_t i = 0; alive && i < transform->ChildCount(); ++i) {
     ApplyActiveState(*transform->GetChild(i)->GetGameObject(), object._activeInHierarchy);
@@ -238,7 +248,9 @@ void World::SetApplicationPaused(bool paused) {
 
 void World::MarkPendingDestroy(GameObject& object) {
   object._destroyPending = true;
-  for (auto& component : object._components) component->_destroyPending = true;
+  for (auto& component : object._components) {
+    if (component != nullptr) component->_destroyPending = true;
+  }
   Transform* transform = object.GetTransform();
   for (std::size_t i = 0; i < transform->ChildCount(); ++i) {
     MarkPendingDestroy(*transform->GetChild(i)->GetGameObject());
@@ -299,17 +311,14 @@ void World::DestroyObjectNow(GameObject& object) {
   destroyChildren();
 
   // Then this object's behaviours, last first: OnDisable, OnDestroy, and their routines end.
+  // The list is locked from here on: AddComponent refuses, and a sibling destroyed from a
+  // callback is torn down at once but leaves an empty slot, so the indices below hold. A
+  // behaviour whose teardown began further up the stack is only released here.
   for (std::size_t i = object._components.size(); i-- > 1;) {
-    if (i >= object._components.size()) continue;
     auto* behaviour = dynamic_cast<Behaviour*>(object._components[i].get());
     if (behaviour == nullptr) continue;
-    NotifyDisable(*behaviour);
-    if (behaviour->_awoken) Guarded([behaviour] { behaviour->OnDestroy(); });
-    _routines.StopAll(*behaviour);
-    if (_behaviours[behaviour->_updateIndex] == behaviour) {
-      _behaviours[behaviour->_updateIndex] = nullptr;
-      ++_deadBehaviours;
-    }
+    RunDestroyCallbacks(*behaviour);
+    ReleaseBehaviour(*behaviour);
   }
   // An OnDestroy may have parented new objects here; they go with it.
   destroyChildren();
@@ -333,22 +342,58 @@ void World::DestroyObjectNow(GameObject& object) {
 }
 
 void World::DestroyComponentNow(Component& component) {
+  if (component._destroying) return;  // its teardown is under way further up the stack
   GameObject* object = component.GetGameObject();
   const Ref<Component> alive(&component);
   if (auto* behaviour = dynamic_cast<Behaviour*>(&component)) {
-    NotifyDisable(*behaviour);
-    if (behaviour->_awoken) Guarded([behaviour] { behaviour->OnDestroy(); });
-    if (!alive) return;
-    _routines.StopAll(*behaviour);
-    if (_behaviours[behaviour->_updateIndex] == behaviour) {
-      _behaviours[behaviour->_updateIndex] = nullptr;
-      ++_deadBehaviours;
-    }
+    RunDestroyCallbacks(*behaviour);
+    if (!alive) return;  // its object was freed from OnDestroy, and released it
+    ReleaseBehaviour(*behaviour);
   }
-  auto& components = object->_components;
+  component._destroying = true;
+  RemoveComponent(*object, component);
+}
+
+void World::RunDestroyCallbacks(Behaviour& behaviour) {
+  // Each step is done once whoever asks first, so a teardown that begins inside another (an
+  // OnDisable destroying its own object) finishes the sequence instead of repeating it.
+  behaviour._destroying = true;
+  const Ref<Behaviour> alive(&behaviour);
+  NotifyDisable(behaviour);
+  if (!alive || behaviour._destroyNotified) return;
+  behaviour._destroyNotified = true;
+  if (behaviour._awoken) Guarded([&behaviour] { behaviour.OnDestroy(); });
+}
+
+void World::ReleaseBehaviour(Behaviour& behaviour) {
+  behaviour._released = true;  // first: a routine's frame destructor cannot start another
+  _routines.StopAll(behaviour);
+  if (behaviour._updateIndex < _behaviours.size() &&
+      _behaviours[behaviour._updateIndex] == &behaviour) {
+    _behaviours[behaviour._updateIndex] = nullptr;
+    ++_deadBehaviours;
+  }
+}
+
+void World::RemoveComponent(GameObject& object, Component& component) {
+  auto& components = object._components;
   const auto at = std::find_if(components.begin(), components.end(),
                                [&component](const auto& c) { return c.get() == &component; });
-  if (at != components.end()) components.erase(at);
+  if (at == components.end()) return;
+  // Out of the list before it is freed: its destructor may look at its object.
+  std::unique_ptr<Component> doomed = std::move(*at);
+  if (object._freeing || object._componentWalks > 0) {
+    object._hasEmptySlots = true;  // closed when the walk ends (or freed with the object)
+  } else {
+    components.erase(at);
+  }
+  doomed.reset();
+}
+
+void World::EndComponentWalk(GameObject& object) {
+  if (--object._componentWalks > 0 || !object._hasEmptySlots || object._freeing) return;
+  std::erase(object._components, nullptr);
+  object._hasEmptySlots = false;
 }
 
 void World::FlushDestroyed() {
@@ -579,6 +624,8 @@ bool World::Validate() const {
       fault(fmt::format("behaviour list entry {} points to no live behaviour", i));
     } else if (behaviour->_updateIndex != i) {
       fault(fmt::format("behaviour list entry {} records index {}", i, behaviour->_updateIndex));
+    } else if (behaviour->_destroying || behaviour->_released) {
+      fault(fmt::format("behaviour list entry {} is a behaviour being destroyed", i));
     }
   }
   if (empty != _deadBehaviours) {

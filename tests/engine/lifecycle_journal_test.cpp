@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "common/log_capture.h"
 #include "common/recording_behaviour.h"
@@ -92,5 +94,78 @@ TEST_F(LifecycleJournal, ComponentAddedToAnObjectBeingFreedIsRefused) {
     EXPECT_EQ(w->ObjectCount(), 0u);
   }
 }
+
+// Destroys its sibling at once from OnDisable or OnDestroy.
+class DestroysSibling : public RecordingBehaviour {
+ public:
+  enum class From { OnDisable, OnDestroy };
+  DestroysSibling(Journal& journal, std::string name, engine::Behaviour* sibling, From from)
+      : RecordingBehaviour(journal, std::move(name)), _sibling(sibling), _from(from) {}
+
+ protected:
+  void OnDisable() override {
+    RecordingBehaviour::OnDisable();
+    if (_from == From::OnDisable) DestroySibling();
+  }
+  void OnDestroy() override {
+    RecordingBehaviour::OnDestroy();
+    if (_from == From::OnDestroy) DestroySibling();
+  }
+
+ private:
+  void DestroySibling() {
+    if (engine::Behaviour* sibling = _sibling.Get()) GetWorld().DestroyImmediate(sibling);
+  }
+  engine::Ref<engine::Behaviour> _sibling;
+  From _from;
+};
+
+struct SiblingCase {
+  const char* name;
+  bool immediate;  // the object goes by DestroyImmediate, else by Destroy at the end of a frame
+  DestroysSibling::From from;
+  std::vector<std::string> journal;
+};
+
+void PrintTo(const SiblingCase& c, std::ostream* out) { *out << c.name; }
+
+class SiblingDestroyedDuringTeardown : public LifecycleJournal,
+                                       public ::testing::WithParamInterface<SiblingCase> {};
+
+// The teardown walks the object's behaviours last first; B, walked first, destroys A, which
+// sits before it. Each still gets exactly one OnDisable and one OnDestroy.
+TEST_P(SiblingDestroyedDuringTeardown, EachBehaviourIsTornDownOnce) {
+  const SiblingCase& c = GetParam();
+  engine::GameObject* object = w->CreateGameObject("pair");
+  auto* a = object->AddComponent<RecordingBehaviour>(journal, "A");
+  object->AddComponent<DestroysSibling>(journal, "B", a, c.from);
+  RunFrames();
+  journal.clear();
+
+  if (c.immediate) {
+    w->DestroyImmediate(object);
+  } else {
+    w->Destroy(object);
+  }
+  RunFrames(2);
+  std::erase_if(journal, [](const std::string& call) {
+    return call.ends_with("Update");  // the deferred case still updates in its last frame
+  });
+  EXPECT_EQ(journal, c.journal);
+  EXPECT_EQ(w->ObjectCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SiblingDestroyedDuringTeardown,
+    ::testing::Values(
+        SiblingCase{"ImmediateFromOnDestroy", true, DestroysSibling::From::OnDestroy,
+                    {"B.OnDisable", "B.OnDestroy", "A.OnDisable", "A.OnDestroy"}},
+        SiblingCase{"DeferredFromOnDestroy", false, DestroysSibling::From::OnDestroy,
+                    {"B.OnDisable", "B.OnDestroy", "A.OnDisable", "A.OnDestroy"}},
+        SiblingCase{"ImmediateFromOnDisable", true, DestroysSibling::From::OnDisable,
+                    {"B.OnDisable", "A.OnDisable", "A.OnDestroy", "B.OnDestroy"}},
+        SiblingCase{"DeferredFromOnDisable", false, DestroysSibling::From::OnDisable,
+                    {"B.OnDisable", "A.OnDisable", "A.OnDestroy", "B.OnDestroy"}}),
+    [](const ::testing::TestParamInfo<SiblingCase>& tested) { return tested.param.name; });
 
 }  // namespace

@@ -9,7 +9,8 @@
 //   LateUpdate   every frame after the routines' update pass.
 //   OnGUI        every frame in the drawing pass, for immediate-mode labels.
 //   OnDisable    each time it stops being active and enabled, and before OnDestroy.
-//   OnDestroy    once, when it is destroyed (only if Awake ran).
+//   OnDestroy    once, when it is destroyed (only if Awake ran), however many times its
+//                destruction is requested from callbacks on the way.
 //   OnApplicationPause(paused)  when the application is paused or resumed.
 //
 // A disabled behaviour keeps its routines; hiding its object stops them.
@@ -30,7 +31,8 @@ class Behaviour : public Component {
   [[nodiscard]] bool IsActiveAndEnabled() const;
 
   /// Runs the routine at once up to its first wait and returns its handle. On a hidden
-  /// object it logs an error and returns an empty handle.
+  /// object, or once this behaviour's OnDestroy has returned, it logs an error and returns an
+  /// empty handle.
   RoutineHandle StartCoroutine(Routine routine);
   /// Stops a routine of this behaviour; an empty or ended handle is ignored. Safe from
   /// anywhere, the routine itself included (it then ends at its next wait).
@@ -63,6 +65,8 @@ class Behaviour : public Component {
   bool _started = false;
   bool _enableNotified = false;  // OnEnable ran and OnDisable has not yet
   bool _queuedForStart = false;
+  bool _destroyNotified = false;  // OnDestroy ran (or was passed over: it never woke)
+  bool _released = false;         // out of the world's lists and routines; freed shortly
   std::uint32_t _routineHead = 0xFFFFFFFFu;  // first routine slot of this behaviour, or none
   std::size_t _updateIndex = 0;    // position in the world's update list
 };

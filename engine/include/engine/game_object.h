@@ -96,6 +96,8 @@ class GameObject final : public Object {
   }
 
   [[nodiscard]] std::size_t ComponentCount() const { return _components.size(); }
+  /// nullptr when `index` is out of range, or for a component destroyed during a callback of a
+  /// walk still under way (its slot closes when the walk ends).
   [[nodiscard]] Component* ComponentAt(std::size_t index) const {
     return index < _components.size() ? _components[index].get() : nullptr;
   }
@@ -124,7 +126,10 @@ class GameObject final : public Object {
   World* _world;
   std::string _name;
   Transform* _transform = nullptr;
-  std::vector<std::unique_ptr<Component>> _components;  // [0] is the Transform
+  // [0] is the Transform. While the world walks this list (showing, hiding, freeing) a
+  // component destroyed from a callback leaves an empty slot, so the walk's indices hold; the
+  // slots are closed when the walk ends. Empty slots are never seen between frames.
+  std::vector<std::unique_ptr<Component>> _components;
   std::shared_ptr<const Template> _source;
   std::size_t _worldIndex = 0;  // position in the world's object table
   int _layer = 0;
@@ -132,6 +137,8 @@ class GameObject final : public Object {
   bool _activeInHierarchy = true;
   bool _destroyPending = false;
   bool _freeing = false;     // being torn down right now
+  bool _hasEmptySlots = false;  // a walk left empty component slots to close
+  int _componentWalks = 0;      // walks of _components under way (nested callbacks)
   bool _persistent = false;  // survives single-mode scene loads (meaningful on roots)
 };
 

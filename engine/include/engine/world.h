@@ -189,6 +189,13 @@ class World {
 
   void DestroyObjectNow(GameObject& object);
   void DestroyComponentNow(Component& component);
+  /// OnDisable and OnDestroy, the first time only.
+  void RunDestroyCallbacks(Behaviour& behaviour);
+  /// Takes a behaviour out of the update list and stops its routines for good.
+  void ReleaseBehaviour(Behaviour& behaviour);
+  /// Frees a component and takes it out of its object's list (or empties its slot, mid-walk).
+  void RemoveComponent(GameObject& object, Component& component);
+  void EndComponentWalk(GameObject& object);
   void MarkPendingDestroy(GameObject& object);
   void FlushDestroyed();
   void CompactUpdateList();
