@@ -12,7 +12,12 @@
 namespace engine {
 namespace {
 
-World* g_current = nullptr;
+// Every live world, least recently made current first: the last one is current. Never
+// destroyed, so that worlds owned by statics can still leave it at exit.
+std::vector<World*>& LiveWorlds() {
+  static auto* worlds = new std::vector<World*>;
+  return *worlds;
+}
 
 template <class F>
 void Guarded(F&& call) {
@@ -55,17 +60,28 @@ World::~World() {
   _routines.StopEverything();
   while (!_subsystems.empty()) _subsystems.pop_back();
   _preferences->FlushIfDirty();
-  if (g_current == this) {
-    g_current = nullptr;
+  // The world that was current before this one (or last made current) takes over.
+  std::vector<World*>& worlds = LiveWorlds();
+  std::erase(worlds, this);
+  if (!worlds.empty()) {
+    worlds.back()->MakeFacadesCurrent();
+  } else {
     Preferences::SetCurrent(nullptr);
     Application::SetCurrent(nullptr);
   }
 }
 
-World* World::Current() { return g_current; }
+World* World::Current() {
+  const std::vector<World*>& worlds = LiveWorlds();
+  return worlds.empty() ? nullptr : worlds.back();
+}
 
 void World::MakeCurrent() {
-  g_current = this;
+  std::vector<World*>& worlds = LiveWorlds();
+  if (worlds.empty() || worlds.back() != this) {
+    std::erase(worlds, this);
+    worlds.push_back(this);
+  }
   MakeFacadesCurrent();
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "common/recording_behaviour.h"
 #include "common/test_world.h"
 #include "common/world_validation.h"
+#include "engine/template.h"
 
 namespace {
 
@@ -167,5 +169,27 @@ INSTANTIATE_TEST_SUITE_P(
         SiblingCase{"DeferredFromOnDisable", false, DestroysSibling::From::OnDisable,
                     {"B.OnDisable", "A.OnDisable", "A.OnDestroy", "B.OnDestroy"}}),
     [](const ::testing::TestParamInfo<SiblingCase>& tested) { return tested.param.name; });
+
+// A world made current last is the one the facades read; destroying it hands them back to
+// the world that was current before it, and only the last world leaves none.
+TEST(WorldCurrency, DestroyingAWorldRestoresTheOneCurrentBeforeIt) {
+  const auto probe = engine::Template::Create("Probe", nullptr);
+  auto a = std::make_unique<test::TestWorld>();
+  auto b = std::make_unique<test::TestWorld>();
+  auto c = std::make_unique<test::TestWorld>();
+  a->world->MakeCurrent();  // most recent last: b, c, a
+
+  c.reset();
+  EXPECT_EQ(engine::World::Current(), a->world.get()) << "a world that was not current";
+  a.reset();
+  ASSERT_EQ(engine::World::Current(), b->world.get());
+  EXPECT_EQ(engine::Application::Current(), &b->world->GetApplication());
+  EXPECT_EQ(engine::Preferences::Current(), &b->world->GetPreferences());
+  ASSERT_NE(probe->Instantiate(), nullptr);
+  EXPECT_EQ(b->world->ObjectCount(), 1u);
+  b.reset();
+  EXPECT_EQ(engine::World::Current(), nullptr);
+  EXPECT_EQ(engine::Application::Current(), nullptr);
+}
 
 }  // namespace

@@ -61,7 +61,8 @@ class World {
   World& operator=(const World&) = delete;
 
   /// The world the facades read: the one running a frame, else the one made current last
-  /// (a new world makes itself current). nullptr when none exists.
+  /// (a new world makes itself current). Destroying the current world hands the facades back
+  /// to the live world made current most recently before it; nullptr when none is left.
   [[nodiscard]] static World* Current();
   void MakeCurrent();
 
