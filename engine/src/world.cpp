@@ -47,6 +47,7 @@ World::World(WorldSettings settings)
   _startQueue.reserve(64);
   _destroyQueue.reserve(64);
   _destroyProcessing.reserve(64);
+  _childWalk.reserve(64);
   MakeCurrent();
 }
 
@@ -242,10 +243,23 @@ void World::ApplyActiveState(GameObject& object, bool parentActive) {
   }
   if (!alive) return;
   EndComponentWalk(object);
+
+  // The children are walked as they were when this step began, since a callback below may
+  // destroy or reparent any of them and shift the live list under an index. One that is gone,
+  // or now has another parent (SetParent brought it in line already), is passed over; one
+  // parented here meanwhile took its state from this object as it arrived.
   Transform* transform = object.GetTransform();
-  for (std::size_t i = 0; alive && i < transform->ChildCount(); ++i) {
-    ApplyActiveState(*transform->GetChild(i)->GetGameObject(), object._activeInHierarchy);
+  const std::size_t base = _childWalk.size();
+  for (std::size_t i = 0; i < transform->ChildCount(); ++i) {
+    _childWalk.emplace_back(transform->GetChild(i)->GetGameObject());
   }
+  const std::size_t end = _childWalk.size();
+  for (std::size_t i = base; alive && i < end; ++i) {
+    GameObject* child = _childWalk[i].Get();
+    if (child == nullptr || child->GetTransform()->Parent() != transform) continue;
+    ApplyActiveState(*child, object._activeInHierarchy);
+  }
+  _childWalk.resize(base);
 }
 
 void World::SetApplicationPaused(bool paused) {

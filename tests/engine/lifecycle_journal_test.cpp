@@ -9,6 +9,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/log_capture.h"
@@ -169,6 +170,73 @@ INSTANTIATE_TEST_SUITE_P(
         SiblingCase{"DeferredFromOnDisable", false, DestroysSibling::From::OnDisable,
                     {"B.OnDisable", "A.OnDisable", "A.OnDestroy", "B.OnDestroy"}}),
     [](const ::testing::TestParamInfo<SiblingCase>& tested) { return tested.param.name; });
+
+// Leaves its parent from its first OnDisable: destroyed at once, or moved to the root.
+class LeavesOnDisable : public RecordingBehaviour {
+ public:
+  enum class How { DestroyImmediate, MoveToRoot };
+  LeavesOnDisable(Journal& journal, std::string name, How how)
+      : RecordingBehaviour(journal, std::move(name)), _how(how) {}
+
+ protected:
+  void OnDisable() override {
+    RecordingBehaviour::OnDisable();
+    if (std::exchange(_left, true)) return;
+    if (_how == How::DestroyImmediate) {
+      GetWorld().DestroyImmediate(GetGameObject());
+    } else {
+      GetTransform()->SetParent(nullptr);
+    }
+  }
+
+ private:
+  How _how;
+  bool _left = false;
+};
+
+struct LeavingCase {
+  const char* name;
+  LeavesOnDisable::How how;
+  std::vector<std::string> onHide;     // the journal of hiding the parent
+  std::vector<std::string> nextFrame;  // and of the frame after it
+};
+void PrintTo(const LeavingCase& c, std::ostream* out) { *out << c.name; }
+
+class ChildLeavesWhileParentIsHidden : public LifecycleJournal,
+                                       public ::testing::WithParamInterface<LeavingCase> {};
+
+// The first child leaves its parent from the OnDisable that hiding the parent gives it; its
+// siblings after it are hidden all the same, and get no Update under the hidden parent.
+TEST_P(ChildLeavesWhileParentIsHidden, EveryOtherChildIsHiddenToo) {
+  const LeavingCase& c = GetParam();
+  engine::GameObject* parent = w->CreateGameObject("parent");
+  w->CreateGameObject("c1", parent->GetTransform())
+      ->AddComponent<LeavesOnDisable>(journal, "C1", c.how);
+  w->CreateGameObject("c2", parent->GetTransform())->AddComponent<RecordingBehaviour>(journal, "C2");
+  w->CreateGameObject("c3", parent->GetTransform())->AddComponent<RecordingBehaviour>(journal, "C3");
+  RunFrames();
+  journal.clear();
+
+  parent->SetActive(false);
+  EXPECT_EQ(journal, c.onHide);
+  journal.clear();
+  RunFrames();
+  EXPECT_EQ(journal, c.nextFrame);
+  for (std::size_t i = 0; i < parent->GetTransform()->ChildCount(); ++i) {
+    EXPECT_FALSE(parent->GetTransform()->GetChild(i)->GetGameObject()->ActiveInHierarchy());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ChildLeavesWhileParentIsHidden,
+    ::testing::Values(
+        LeavingCase{"DestroysItself", LeavesOnDisable::How::DestroyImmediate,
+                    {"C1.OnDisable", "C1.OnDestroy", "C2.OnDisable", "C3.OnDisable"},
+                    {}},
+        LeavingCase{"MovesToTheRoot", LeavesOnDisable::How::MoveToRoot,
+                    {"C1.OnDisable", "C1.OnEnable", "C2.OnDisable", "C3.OnDisable"},
+                    {"C1.Update", "C1.LateUpdate"}}),
+    [](const ::testing::TestParamInfo<LeavingCase>& tested) { return tested.param.name; });
 
 // A world made current last is the one the facades read; destroying it hands them back to
 // the world that was current before it, and only the last world leaves none.

@@ -240,6 +240,9 @@ class World {
   std::vector<Ref<Behaviour>> _awakeQueue;
   std::vector<Ref<Object>> _destroyQueue;
   std::vector<Ref<Object>> _destroyProcessing;
+  // The children of each object on the stack of ApplyActiveState, as its walk began (a stack:
+  // each step appends its own and truncates them when done).
+  std::vector<Ref<GameObject>> _childWalk;
   std::size_t _deadBehaviours = 0;
   int _awakeBatchDepth = 0;
   bool _inFrame = false;
