@@ -53,9 +53,13 @@ World::World(WorldSettings settings)
 
 World::~World() {
   MakeCurrent();
+  // Only behaviours that woke hear of it: one in a batch still being built never existed to
+  // the game.
   for (std::size_t i = 0; i < _behaviours.size(); ++i) {
     Behaviour* b = _behaviours[i];
-    if (b != nullptr && b->IsActiveAndEnabled()) Guarded([b] { b->OnApplicationQuit(); });
+    if (b != nullptr && b->_awoken && b->IsActiveAndEnabled()) {
+      Guarded([b] { b->OnApplicationQuit(); });
+    }
   }
   while (!_roots.empty()) DestroyObjectNow(*_roots.back());
   _routines.StopEverything();

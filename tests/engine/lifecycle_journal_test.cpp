@@ -238,6 +238,27 @@ INSTANTIATE_TEST_SUITE_P(
                     {"C1.Update", "C1.LateUpdate"}}),
     [](const ::testing::TestParamInfo<LeavingCase>& tested) { return tested.param.name; });
 
+class RecordsQuit : public RecordingBehaviour {
+ public:
+  using RecordingBehaviour::RecordingBehaviour;
+
+ protected:
+  void OnApplicationQuit() override { Record("Quit"); }
+};
+
+// The world goes while a tree is still being built: its behaviours never woke, so they get
+// neither OnApplicationQuit nor OnDisable nor OnDestroy.
+TEST_F(LifecycleJournal, QuitReachesOnlyBehavioursThatWoke) {
+  w->CreateGameObject("awake")->AddComponent<RecordsQuit>(journal, "A");
+  RunFrames();
+  w->BeginAwakeBatch();
+  w->CreateGameObject("unborn")->AddComponent<RecordsQuit>(journal, "U");
+  journal.clear();
+  w.driver.reset();
+  w.world.reset();
+  EXPECT_THAT(journal, ElementsAre("A.Quit", "A.OnDisable", "A.OnDestroy"));
+}
+
 // A world made current last is the one the facades read; destroying it hands them back to
 // the world that was current before it, and only the last world leaves none.
 TEST(WorldCurrency, DestroyingAWorldRestoresTheOneCurrentBeforeIt) {
