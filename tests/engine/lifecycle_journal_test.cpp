@@ -171,6 +171,42 @@ INSTANTIATE_TEST_SUITE_P(
                     {"B.OnDisable", "A.OnDisable", "A.OnDestroy", "B.OnDestroy"}}),
     [](const ::testing::TestParamInfo<SiblingCase>& tested) { return tested.param.name; });
 
+// From OnDestroy, starts a routine on a sibling that the teardown has already finished with.
+class StartsRoutineOnSibling : public RecordingBehaviour {
+ public:
+  StartsRoutineOnSibling(Journal& journal, std::string name, bool& started)
+      : RecordingBehaviour(journal, std::move(name)), _started(&started) {}
+  engine::Ref<engine::Behaviour> sibling;
+
+ protected:
+  void OnDestroy() override {
+    RecordingBehaviour::OnDestroy();
+    if (engine::Behaviour* b = sibling.Get()) *_started = !b->StartCoroutine(Forever()).IsNone();
+  }
+
+ private:
+  static engine::Routine Forever() {
+    for (;;) co_await engine::NextFrame{};
+  }
+  bool* _started;
+};
+
+TEST_F(LifecycleJournal, RoutineStartedOnABehaviourAfterItsTeardownIsRefused) {
+  bool started = true;
+  engine::GameObject* object = w->CreateGameObject("pair");
+  auto* a = object->AddComponent<StartsRoutineOnSibling>(journal, "A", started);
+  a->sibling = object->AddComponent<RecordingBehaviour>(journal, "B");
+  RunFrames();
+  journal.clear();
+  w->Destroy(object);
+  RunFrames(2);
+  EXPECT_THAT(journal, ElementsAre("A.Update", "B.Update", "A.LateUpdate", "B.LateUpdate",
+                                   "B.OnDisable", "B.OnDestroy", "A.OnDisable", "A.OnDestroy"));
+  EXPECT_FALSE(started);
+  EXPECT_EQ(w->GetRoutines().ActiveCount(), 0u);
+  EXPECT_EQ(log.Count(engine::LogType::Error, "is destroyed"), 1);
+}
+
 // Leaves its parent from its first OnDisable: destroyed at once, or moved to the root.
 class LeavesOnDisable : public RecordingBehaviour {
  public:
