@@ -4,6 +4,7 @@
 
 #include <any>
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
@@ -23,8 +24,10 @@ class EventBus {
   /// handler twice makes it run twice.
   void Regist(T eventKey, Handler onEvent) {
     if (!onEvent.IsBound()) return;
-    if (!_eventDict) _eventDict = std::make_unique<std::map<T, std::vector<Handler>>>();
-    (*_eventDict)[eventKey].push_back(std::move(onEvent));
+    if (!_eventDict) _eventDict = std::make_unique<std::map<T, HandlerList>>();
+    HandlerList& list = (*_eventDict)[eventKey];
+    if (list.serial == 0) list.serial = ++_lastSerial;
+    list.handlers.push_back(std::move(onEvent));
   }
 
   /// Removes the last occurrence of `onEvent` from the key's list; the key stays, possibly
@@ -33,12 +36,17 @@ class EventBus {
     if (!onEvent.IsBound() || !_eventDict) return;
     const auto found = _eventDict->find(eventKey);
     if (found == _eventDict->end()) return;
-    std::vector<Handler>& list = found->second;
+    std::vector<Handler>& list = found->second.handlers;
     for (std::size_t i = list.size(); i-- > 0;) {
-      if (list[i] == onEvent) {
+      if (!list[i].IsBound() || !(list[i] == onEvent)) continue;
+      if (_dispatching > 0) {
+        // A running DoEvent walks the list by index: leave a hole, compacted once it returns.
+        list[i] = Handler{};
+        _needsCompact = true;
+      } else {
         list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-        return;
       }
+      return;
     }
   }
 
@@ -52,18 +60,27 @@ class EventBus {
     if (_eventDict) _eventDict->clear();
   }
 
-  /// Calls the key's handlers in registration order with `param`. Nothing is caught: a
-  /// throwing handler stops the ones after it. Handlers may change the bus while it runs:
-  /// those added meanwhile run from the next event on, and a cleared list stops the loop.
+  /// Calls the key's handlers in registration order with `param`. Every handler registered
+  /// when the event starts is called once, unless it is removed before its turn; handlers
+  /// added meanwhile run from the next event on. Nothing is caught: a throwing handler stops
+  /// the ones after it.
   void DoEvent(T eventKey, const std::any& param) {
     if (!_eventDict) return;
     auto found = _eventDict->find(eventKey);
     if (found == _eventDict->end()) return;
-    const std::size_t count = found->second.size();
+    const std::uint64_t serial = found->second.serial;
+    const std::size_t count = found->second.handlers.size();
+    const DispatchScope scope(*this);
     for (std::size_t i = 0; i < count; ++i) {
+      // A handler may have removed the key, cleared the bus or made the key anew.
       found = _eventDict->find(eventKey);
-      if (found == _eventDict->end() || i >= found->second.size()) return;
-      const Handler handler = found->second[i];  // the call may edit the list
+      if (found == _eventDict->end() || found->second.serial != serial ||
+          i >= found->second.handlers.size()) {
+        return;
+      }
+      const Handler& slot = found->second.handlers[i];
+      if (!slot.IsBound()) continue;  // removed before its turn
+      const Handler handler = slot;  // the call may grow the list and move its entries
       handler(param);
     }
   }
@@ -72,7 +89,10 @@ class EventBus {
   [[nodiscard]] std::size_t HandlerCount(T eventKey) const {
     if (!_eventDict) return 0;
     const auto found = _eventDict->find(eventKey);
-    return found == _eventDict->end() ? 0 : found->second.size();
+    if (found == _eventDict->end()) return 0;
+    std::size_t n = 0;
+    for (const Handler& h : found->second.handlers) n += h.IsBound() ? 1u : 0u;
+    return n;
   }
   /// Whether the key is present (it stays after its last handler is unregistered).
   [[nodiscard]] bool HasKey(T eventKey) const {
@@ -80,8 +100,36 @@ class EventBus {
   }
 
  private:
+  struct HandlerList {
+    std::vector<Handler> handlers;  // unbound entries are holes left by removals mid-dispatch
+    std::uint64_t serial = 0;       // tells a key made anew from the one a dispatch started on
+  };
+
+  // Counts nested DoEvent calls; the outermost one to return compacts the holes, also when a
+  // handler throws.
+  class DispatchScope {
+   public:
+    explicit DispatchScope(EventBus& bus) : _bus(bus) { ++_bus._dispatching; }
+    ~DispatchScope() {
+      if (--_bus._dispatching > 0 || !_bus._needsCompact) return;
+      _bus._needsCompact = false;
+      if (!_bus._eventDict) return;
+      for (auto& entry : *_bus._eventDict) {
+        std::erase_if(entry.second.handlers, [](const Handler& h) { return !h.IsBound(); });
+      }
+    }
+    DispatchScope(const DispatchScope&) = delete;
+    DispatchScope& operator=(const DispatchScope&) = delete;
+
+   private:
+    EventBus& _bus;
+  };
+
   // Made on the first registration.
-  std::unique_ptr<std::map<T, std::vector<Handler>>> _eventDict;
+  std::unique_ptr<std::map<T, HandlerList>> _eventDict;
+  std::uint64_t _lastSerial = 0;
+  int _dispatching = 0;
+  bool _needsCompact = false;
 };
 
 }  // namespace Tessellon::Common
