@@ -18,6 +18,8 @@ namespace engine {
 
 template <class Signature>
 class Delegate;
+template <class... Args>
+class Event;
 
 template <class R, class... Args>
 class Delegate<R(Args...)> {
@@ -83,7 +85,17 @@ class Delegate<R(Args...)> {
   }
 
  private:
+  template <class...>
+  friend class Event;
   using Invoker = R (*)(const Delegate&, Args&&...);
+
+  /// One liveness check per call, for events: false when nothing was called (dead target).
+  /// Nothing of this delegate is read once the target is running.
+  bool CallIfAlive(Args... args) const {
+    if (!IsAlive()) return false;
+    _invoker(*this, std::forward<Args>(args)...);
+    return true;
+  }
 
   template <class P>
   void StoreBytes(P pointer) {
@@ -125,55 +137,98 @@ class Delegate<R(Args...)> {
   std::shared_ptr<void> _holder;         // keeps a stored callable alive across copies
 };
 
-/// A multicast event with void handlers. Handlers run in the order they were added. Adding or
-/// removing during an invocation is safe: handlers added then run from the next invocation on,
-/// handlers removed then are not called any more.
+/// A multicast event with void handlers. Handlers run in the order they were added.
+///
+/// Changing the event from a handler is safe. Handlers added during an invocation run from the
+/// next invocation that starts after it ends; handlers removed during it are not called any
+/// more, and one that removes itself keeps running to its end (its storage is only marked, and
+/// freed when the outermost invocation returns). A handler may even destroy the event: the
+/// invocation then stops after that handler without touching the event again.
+///
+/// Handlers whose target object has been destroyed are dropped when an invocation ends and
+/// before the list grows, so an event does not fill up with the handlers of objects long gone.
+/// Invoking copies no handler and allocates nothing. Not thread-safe.
 template <class... Args>
 class Event {
  public:
   using Handler = Delegate<void(Args...)>;
 
+  Event() = default;
+  /// Copies the handlers; an invocation under way stays with the original.
+  Event(const Event& other) { other.ForEachRegistered([this](const Handler& h) { Add(h); }); }
+  Event& operator=(const Event& other) {
+    if (this != &other) {
+      Clear();
+      other.ForEachRegistered([this](const Handler& h) { Add(h); });
+    }
+    return *this;
+  }
+  ~Event() {
+    // Destroyed by one of its own handlers: that handler's storage must outlive its call, so
+    // the innermost invocation takes the handlers over and frees them as it returns.
+    if (_invocation != nullptr) {
+      _invocation->destroyed = true;
+      std::swap(_invocation->orphaned, _entries);  // the buffer moves, the handlers do not
+    }
+  }
+
   void Add(Handler handler) {
-    if (handler.IsBound()) _handlers.push_back(std::move(handler));
+    if (!handler.IsBound()) return;
+    if (_invocation != nullptr) {
+      _pending.push_back(std::move(handler));  // the running loop's storage must stay put
+      return;
+    }
+    if (_entries.size() == _entries.capacity()) DropDead();
+    _entries.push_back(Entry{std::move(handler), false});
   }
 
   /// Removes the last occurrence of `handler`. Returns false when it was not registered.
   bool Remove(const Handler& handler) {
-    for (std::size_t i = _handlers.size(); i-- > 0;) {
-      if (_handlers[i].IsBound() && _handlers[i] == handler) {
-        if (_invoking > 0) {
-          _handlers[i] = Handler{};  // compacted when the outermost invocation returns
-          _needsCompact = true;
-        } else {
-          _handlers.erase(_handlers.begin() + static_cast<std::ptrdiff_t>(i));
-        }
+    for (std::size_t i = _pending.size(); i-- > 0;) {
+      if (_pending[i] == handler) {
+        _pending.erase(_pending.begin() + static_cast<std::ptrdiff_t>(i));
         return true;
       }
+    }
+    for (std::size_t i = _entries.size(); i-- > 0;) {
+      Entry& entry = _entries[i];
+      if (entry.removed || !(entry.handler == handler)) continue;
+      if (_invocation != nullptr) {
+        entry.removed = true;  // it may be the handler running right now
+        _needsCompact = true;
+      } else {
+        _entries.erase(_entries.begin() + static_cast<std::ptrdiff_t>(i));
+      }
+      return true;
     }
     return false;
   }
 
   void Clear() {
-    if (_invoking > 0) {
-      for (Handler& h : _handlers) h = Handler{};
+    _pending.clear();
+    if (_invocation != nullptr) {
+      for (Entry& entry : _entries) entry.removed = true;
       _needsCompact = true;
     } else {
-      _handlers.clear();
+      _entries.clear();
     }
   }
 
   void Invoke(Args... args) {
-    ++_invoking;
-    const std::size_t count = _handlers.size();
+    Invocation invocation{_invocation};
+    _invocation = &invocation;
+    const InvocationScope scope{this, &invocation};
+    // While invoking, nothing reallocates or erases _entries (Add goes to _pending, removal
+    // only marks), so the count and the references stay good.
+    const std::size_t count = _entries.size();
     for (std::size_t i = 0; i < count; ++i) {
-      if (!_handlers[i].IsBound()) continue;
-      // A copy keeps a stored callable alive even if it removes itself while running.
-      const Handler handler = _handlers[i];
-      handler(args...);
-    }
-    if (--_invoking == 0 && _needsCompact) {
-      std::erase_if(_handlers, [](const Handler& h) { return !h.IsBound(); });
-      _needsCompact = false;
+      const Entry& entry = _entries[i];
+      if (entry.removed) continue;
+      if (!entry.handler.CallIfAlive(args...)) {
+        _needsCompact = true;
+        continue;
+      }
+      if (invocation.destroyed) return;  // `this` is gone; the scope hands the storage on
     }
   }
 
@@ -186,16 +241,82 @@ class Event {
     return *this;
   }
 
+  /// Handlers that would run now: registered, not removed, and with a live target.
   [[nodiscard]] std::size_t Count() const {
     std::size_t n = 0;
-    for (const Handler& h : _handlers) n += h.IsBound() ? 1u : 0u;
+    ForEachRegistered([&n](const Handler& h) { n += h.IsAlive() ? 1u : 0u; });
     return n;
   }
-  [[nodiscard]] bool Empty() const { return Count() == 0; }
+  [[nodiscard]] bool Empty() const {
+    for (const Entry& entry : _entries) {
+      if (!entry.removed && entry.handler.IsAlive()) return false;
+    }
+    for (const Handler& handler : _pending) {
+      if (handler.IsAlive()) return false;
+    }
+    return true;
+  }
 
  private:
-  std::vector<Handler> _handlers;
-  int _invoking = 0;
+  struct Entry {
+    Handler handler;
+    bool removed;
+  };
+  // One per invocation under way, on its stack, so it outlives the event if a handler
+  // destroys it.
+  struct Invocation {
+    explicit Invocation(Invocation* enclosing) : outer(enclosing) {}
+    Invocation* outer;
+    bool destroyed = false;
+    std::vector<Entry> orphaned;  // the storage of an event destroyed mid-call
+  };
+  // Ends an invocation however it is left, a handler's exception included.
+  struct InvocationScope {
+    Event* event;
+    Invocation* invocation;
+    InvocationScope(Event* owner, Invocation* running) : event(owner), invocation(running) {}
+    InvocationScope(const InvocationScope&) = delete;
+    InvocationScope& operator=(const InvocationScope&) = delete;
+    ~InvocationScope() {
+      if (invocation->destroyed) {
+        // An outer invocation of the same event has a handler running in this storage too.
+        if (invocation->outer != nullptr) {
+          invocation->outer->destroyed = true;
+          std::swap(invocation->outer->orphaned, invocation->orphaned);
+        }
+        return;
+      }
+      event->_invocation = invocation->outer;
+      if (invocation->outer == nullptr) event->EndInvocations();
+    }
+  };
+
+  template <class F>
+  void ForEachRegistered(F&& visit) const {
+    for (const Entry& entry : _entries) {
+      if (!entry.removed) visit(entry.handler);
+    }
+    for (const Handler& handler : _pending) visit(handler);
+  }
+
+  void DropDead() {
+    std::erase_if(_entries, [](const Entry& e) { return e.removed || !e.handler.IsAlive(); });
+  }
+
+  // The outermost invocation has returned: drop what was removed or died, then take in what
+  // was added meanwhile.
+  void EndInvocations() {
+    if (_needsCompact) {
+      DropDead();
+      _needsCompact = false;
+    }
+    for (Handler& handler : _pending) _entries.push_back(Entry{std::move(handler), false});
+    _pending.clear();
+  }
+
+  std::vector<Entry> _entries;
+  std::vector<Handler> _pending;       // added during an invocation
+  Invocation* _invocation = nullptr;  // the innermost invocation under way
   bool _needsCompact = false;
 };
 
