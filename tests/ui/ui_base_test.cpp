@@ -55,11 +55,36 @@ TEST_F(UIBaseTest, TogglesReachTheViewWithTheToggle) {
   EXPECT_EQ(view->toggles.size(), 2u);
 }
 
+// Counts its calls in a counter it does not own, so the count can be read after it is gone.
+class CountingView : public UIBase {
+ public:
+  void OnButtonEvent(engine::Button* button) override {
+    (void)button;
+    ++*calls;
+  }
+  void OnToggleEvent(engine::Toggle* toggle) override {
+    (void)toggle;
+    ++*calls;
+  }
+
+  int* calls = nullptr;
+};
+
 TEST_F(UIBaseTest, ADestroyedViewIsNeverCalled) {
-  view->BindButton(first);
-  world->DestroyImmediate(view->GetGameObject());
-  first->Press();  // would touch freed memory if the binding outlived the view
-  SUCCEED();
+  int calls = 0;
+  auto* counting = world->CreateGameObject("Counting")->AddComponent<CountingView>();
+  counting->calls = &calls;
+  auto* toggle = world->CreateGameObject("Toggle")->AddComponent<engine::Toggle>();
+  counting->BindButton(first);
+  counting->BindToggle(toggle);
+  first->Press();
+  toggle->SetIsOn(true);
+  ASSERT_EQ(calls, 2);
+
+  world->DestroyImmediate(counting->GetGameObject());
+  first->Press();
+  toggle->SetIsOn(false);
+  EXPECT_EQ(calls, 2);
 }
 
 }  // namespace
