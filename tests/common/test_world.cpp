@@ -1,8 +1,11 @@
 #include "common/test_world.h"
 
+#include "common/headless_devices.h"
+
 namespace test {
 
 TestWorld::TestWorld(double step, std::filesystem::path assets) {
+  UseHeadlessDevices();
   engine::WorldSettings settings;
   settings.application.persistentDataPath = dataDir.Path();
   settings.assetsPath = std::move(assets);

@@ -1,4 +1,5 @@
-// A world for one test: its own data folder, the headless screen, a headless driver.
+// A world for one test: its own data folder, the headless screen, a headless driver, and the
+// headless devices unless the user chose others (common/headless_devices.h).
 #pragma once
 
 #include <memory>

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/headless_devices.h"
 #include "common/log_capture.h"
 #include "engine/animation/animator.h"
 #include "engine/game_object.h"
@@ -182,8 +183,13 @@ class GameSceneTest : public testing::Test {
   test::LogCapture log;
   test::GameTestWorld game;
 
+  // No warning nor error, save the audio system's own note that it fell back to loopback for
+  // want of a sound device.
   void ExpectNoComplaint() {
     for (const auto& entry : log.Entries()) {
+      if (entry.type == engine::LogType::Warning && test::IsAudioDeviceFallback(entry.condition)) {
+        continue;
+      }
       EXPECT_LT(entry.type, engine::LogType::Warning) << entry.condition;
     }
   }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "audio_test_support.h"
+#include "common/headless_devices.h"
 #include "common/log_capture.h"
 #include "common/temp_dir.h"
 #include "engine/audio/audio_clip.h"
@@ -127,6 +128,11 @@ TEST(AudioSystem, OpeningRefusesBadSettingsAndFallsBackFromAMissingDevice) {
   EXPECT_TRUE(audio.IsLoopback());
   EXPECT_EQ(log.Count(engine::LogType::Warning, "No Such Sound Card"), 1);
   EXPECT_EQ(log.Count(engine::LogType::Error), 0);
+  // The no-complaint checks of the game's tests pass over exactly this line, and only it.
+  for (const auto& entry : log.Entries()) {
+    EXPECT_EQ(test::IsAudioDeviceFallback(entry.condition), entry.type == engine::LogType::Warning)
+        << entry.condition;
+  }
 }
 
 TEST(AudioSystem, DefaultDeviceOpensOrFallsBack) {
