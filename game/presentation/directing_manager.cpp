@@ -149,7 +149,11 @@ void DirectingManager::ZoomOutOneUnit(Action callback) {
   if (!_co_Find_CamPos.IsNone()) StopCoroutine(_co_Find_CamPos);
   if (!_co_Set_CamPos.IsNone()) StopCoroutine(_co_Set_CamPos);
   const engine::Transform* transform = camera->GetTransform();
-  const Vector3 target = transform->Position() - transform->Forward() * CAM_ZOOM_UNIT;
+  // A shake that has taken its pivot holds the camera off it until it ends, and the move waits
+  // for it: measure from the pivot, where the shake leaves the camera, not from a shaken pose.
+  const bool shakeHoldsPivot = Holds(_co_CameraShakeing) && _shakingCameraCallBack;
+  const Vector3 from = shakeHoldsPivot ? _originCamPos : transform->Position();
+  const Vector3 target = from - transform->Forward() * CAM_ZOOM_UNIT;
   _co_Set_CamPos = StartCoroutine(CoSetCamPos(target, std::move(callback)));
 }
 

@@ -66,7 +66,7 @@ class DirectingManager : public engine::Behaviour {
   /// occupies no slot and only touches the camera, so it may run on the caller's behaviour.
   [[nodiscard]] engine::Routine MoveCamera(engine::Vector3 pos, engine::Vector3 rotEuler);
   /// Moves the camera back by CAM_ZOOM_UNIT through the move routine; `callback` runs at the
-  /// end.
+  /// end. During a shake the distance is measured from the shake's pivot.
   void ZoomOutOneUnit(Action callback);
   /// Backs the camera off in steps of CAM_ZOOM_UNIT until `targetPos` is strictly inside the
   /// view (one trial per frame, undone before drawing), then moves there.

@@ -328,6 +328,31 @@ TEST_F(DirectingFixture, ShakeDuringAZoomWaitsAndTakesTheZoomTargetAsPivot) {
   EXPECT_EQ(CamPos(), Vector3(0.0f, 0.0f, -10.0f));
 }
 
+TEST_F(DirectingFixture, AZoomMeetingARunningShakeLandsTenUnitsBehindThePivot) {
+  const Vector3 pivot(1.0f, 2.0f, 3.0f);
+  camera->GetTransform()->SetPosition(pivot);
+  director->ShakeCamera(ShakingOption::Max);
+  tw.driver->RunFrames(2);
+  ASSERT_TRUE(director->IsShaking());
+  ASSERT_NE(CamPos(), pivot) << "the shake holds the camera off its pivot";
+
+  // The zoom starts from a shaken pose and waits for the shake; a second shake comes while it
+  // waits, puts the camera back on the pivot and waits for the zoom in turn.
+  int calls = 0;
+  director->ZoomOutOneUnit([&calls] { ++calls; });
+  tw.driver->RunFrame();
+  ASSERT_TRUE(director->IsMoving());
+  director->ShakeCamera(ShakingOption::Max);
+  tw.driver->RunSeconds(2.0);
+
+  const Vector3 target = pivot - camera->GetTransform()->Forward() * DirectingManager::CAM_ZOOM_UNIT;
+  EXPECT_EQ(CamPos(), target);
+  EXPECT_EQ(director->OriginCamPos(), target);
+  EXPECT_EQ(calls, 1);
+  EXPECT_FALSE(director->IsMoving());
+  EXPECT_FALSE(director->IsShaking());
+}
+
 TEST_F(DirectingFixture, ReleaseStopsEveryRoutineWhereItStands) {
   int calls = 0;
   director->ZoomOutOneUnit([&calls] { ++calls; });
