@@ -45,6 +45,7 @@ World::World(WorldSettings settings)
   _roots.reserve(64);
   _behaviours.reserve(256);
   _startQueue.reserve(64);
+  _awakeQueue.reserve(64);
   _destroyQueue.reserve(64);
   _destroyProcessing.reserve(64);
   _childWalk.reserve(64);
@@ -200,12 +201,19 @@ void World::OnBehaviourEnabledChanged(Behaviour& behaviour) {
 
 void World::EndAwakeBatch() {
   if (_awakeBatchDepth == 0 || --_awakeBatchDepth > 0) return;
-  // Taken out first: an Awake may build another template, which uses the queue itself.
-  std::vector<Ref<Behaviour>> pending;
-  pending.swap(_awakeQueue);
-  for (const Ref<Behaviour>& ref : pending) {
+  // Wakes what this batch queued, in order, and keeps the queue's capacity. An Awake may build
+  // another template: that batch queues after this one's range and wakes (and takes out) its
+  // own entries before its Instantiate returns, so the range below stays put.
+  const std::size_t begin = _awakeQueueBusy;
+  const std::size_t end = _awakeQueue.size();
+  _awakeQueueBusy = end;
+  for (std::size_t i = begin; i < end; ++i) {
+    const Ref<Behaviour> ref = _awakeQueue[i];  // a copy: the queue may grow during the call
     if (Behaviour* behaviour = ref.Get()) WakeBehaviour(*behaviour);
   }
+  _awakeQueue.erase(_awakeQueue.begin() + static_cast<std::ptrdiff_t>(begin),
+                    _awakeQueue.begin() + static_cast<std::ptrdiff_t>(end));
+  _awakeQueueBusy = begin;
 }
 
 void World::RefreshActiveState(GameObject& object) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -16,6 +17,7 @@
 #include "common/recording_behaviour.h"
 #include "common/test_world.h"
 #include "common/world_validation.h"
+#include "engine/allocation_counter.h"
 #include "engine/template.h"
 
 namespace {
@@ -293,6 +295,75 @@ TEST_F(LifecycleJournal, QuitReachesOnlyBehavioursThatWoke) {
   w.driver.reset();
   w.world.reset();
   EXPECT_THAT(journal, ElementsAre("A.Quit", "A.OnDisable", "A.OnDestroy"));
+}
+
+// Builds another template from its Awake.
+class InstantiatesOnAwake : public RecordingBehaviour {
+ public:
+  InstantiatesOnAwake(Journal& journal, std::string name, engine::TemplateRef inner)
+      : RecordingBehaviour(journal, std::move(name)), _inner(std::move(inner)) {}
+
+ protected:
+  void Awake() override {
+    RecordingBehaviour::Awake();
+    Record(_inner->Instantiate() != nullptr ? "built" : "not built");
+  }
+
+ private:
+  engine::TemplateRef _inner;
+};
+
+// A template built from an Awake wakes completely before its Instantiate returns, ahead of the
+// outer template's behaviours still waiting; and the next instance of either starts clean.
+TEST_F(LifecycleJournal, TemplateBuiltFromAwakeWakesBeforeItsInstantiateReturns) {
+  const engine::TemplateRef inner = engine::Template::Create(
+      "Inner", [this](engine::GameObject& root) {
+        root.AddComponent<RecordingBehaviour>(journal, "I");
+      });
+  const auto outer = engine::Template::Create("Outer", [this, inner](engine::GameObject& root) {
+    root.AddComponent<InstantiatesOnAwake>(journal, "A", inner);
+    root.AddComponent<RecordingBehaviour>(journal, "B");
+  });
+  for (int round = 0; round < 2; ++round) {
+    journal.clear();
+    ASSERT_NE(outer->Instantiate(), nullptr);
+    EXPECT_THAT(journal, ElementsAre("A.Awake", "I.Awake", "I.OnEnable", "A.built", "A.OnEnable",
+                                     "B.Awake", "B.OnEnable"));
+    RunFrames();
+  }
+  EXPECT_EQ(w->ObjectCount(), 4u);
+}
+
+class Plain : public engine::Behaviour {};
+
+// Waking a template's behaviours reuses the world's queue: once warm, an instance costs the
+// allocations of its objects and nothing more, the same as building the tree by hand.
+TEST_F(LifecycleJournal, WarmTemplateAllocatesNoMoreThanItsObjects) {
+  if (!engine::AllocationCounter::IsInstalled()) {
+    GTEST_SKIP() << "the allocation hooks are not linked into this executable";
+  }
+  const auto build = [](engine::GameObject& root) {
+    for (int i = 0; i < 5; ++i) root.AddComponent<Plain>();
+  };
+  const auto tree = engine::Template::Create("Tree", build);
+  const auto allocations = [this](auto&& make) {
+    const std::uint64_t before = engine::AllocationCounter::Count();
+    w->DestroyImmediate(make());
+    const std::uint64_t made = engine::AllocationCounter::Count() - before;
+    RunFrames();  // the start queue and the update list return to their resting size
+    return made;
+  };
+  const auto byTemplate = [&tree] { return tree->Instantiate(); };
+  const auto byHand = [this, &build] {
+    engine::GameObject* root = w->CreateGameObject("Tree");
+    build(*root);
+    return root;
+  };
+  for (int warm = 0; warm < 3; ++warm) {
+    (void)allocations(byTemplate);
+    (void)allocations(byHand);
+  }
+  EXPECT_EQ(allocations(byTemplate), allocations(byHand));
 }
 
 // A world made current last is the one the facades read; destroying it hands them back to

@@ -238,6 +238,7 @@ class World {
   std::vector<Behaviour*> _behaviours;  // creation order; nullptr where one was destroyed
   std::vector<Ref<Behaviour>> _startQueue;
   std::vector<Ref<Behaviour>> _awakeQueue;
+  std::size_t _awakeQueueBusy = 0;  // entries before this are being woken further up the stack
   std::vector<Ref<Object>> _destroyQueue;
   std::vector<Ref<Object>> _destroyProcessing;
   // The children of each object on the stack of ApplyActiveState, as its walk began (a stack:
