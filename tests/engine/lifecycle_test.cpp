@@ -1,5 +1,6 @@
 // The behaviour lifecycle: which call comes when, for creation, templates, showing and hiding,
-// enabling, destruction, and faults inside callbacks.
+// enabling, destruction, and faults inside callbacks. Every frame is followed by a check of
+// the world's invariants.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include "common/log_capture.h"
 #include "common/recording_behaviour.h"
 #include "common/test_world.h"
+#include "common/world_validation.h"
 #include "engine/template.h"
 
 namespace {
@@ -25,11 +27,11 @@ TEST(Lifecycle, CreationOrderAcrossTheFirstFrames) {
   EXPECT_THAT(journal, ElementsAre("A.Awake", "A.OnEnable", "B.Awake", "B.OnEnable"));
   journal.clear();
 
-  w.driver->RunFrame();
+  test::RunValidatedFrames(w);
   EXPECT_THAT(journal, ElementsAre("A.Start", "B.Start", "A.Update", "B.Update", "A.LateUpdate",
                                    "B.LateUpdate"));
   journal.clear();
-  w.driver->RunFrame();
+  test::RunValidatedFrames(w);
   EXPECT_THAT(journal, ElementsAre("A.Update", "B.Update", "A.LateUpdate", "B.LateUpdate"));
 }
 
@@ -53,10 +55,10 @@ TEST(Lifecycle, BehaviourAddedDuringUpdateStartsNextFrame) {
   Journal journal;
   test::TestWorld w;
   w->CreateGameObject("spawner")->AddComponent<Spawner>(journal);
-  w.driver->RunFrame();
+  test::RunValidatedFrames(w);
   EXPECT_THAT(journal, ElementsAre("Late.Awake", "Late.OnEnable"));
   journal.clear();
-  w.driver->RunFrame();
+  test::RunValidatedFrames(w);
   EXPECT_THAT(journal, ElementsAre("Late.Start", "Late.Update", "Late.LateUpdate"));
 }
 
@@ -67,7 +69,7 @@ TEST(Lifecycle, HiddenObjectWakesOnlyWhenFirstShown) {
   engine::GameObject* child = w->CreateGameObject("child", parent->GetTransform());
   parent->SetActive(false);
   child->AddComponent<RecordingBehaviour>(journal, "C");
-  w.driver->RunFrames(2);
+  test::RunValidatedFrames(w, 2);
   EXPECT_TRUE(journal.empty());
   EXPECT_TRUE(child->ActiveSelf());
   EXPECT_FALSE(child->ActiveInHierarchy());
@@ -77,7 +79,7 @@ TEST(Lifecycle, HiddenObjectWakesOnlyWhenFirstShown) {
   journal.clear();
   parent->SetActive(false);
   parent->SetActive(true);
-  w.driver->RunFrame();
+  test::RunValidatedFrames(w);
   EXPECT_THAT(journal, ElementsAre("C.OnDisable", "C.OnEnable", "C.Start", "C.Update",
                                    "C.LateUpdate"));
 }
@@ -89,10 +91,10 @@ TEST(Lifecycle, DisabledBehaviourAwakesButWaitsForEnableToStart) {
   auto* b = go->AddComponent<RecordingBehaviour>(journal, "B");
   b->SetEnabled(false);
   journal.clear();
-  w.driver->RunFrame();
+  test::RunValidatedFrames(w);
   EXPECT_TRUE(journal.empty()) << "no Start or Update while disabled";
   b->SetEnabled(true);
-  w.driver->RunFrame();
+  test::RunValidatedFrames(w);
   b->SetEnabled(false);
   b->SetEnabled(true);
   EXPECT_THAT(journal, ElementsAre("B.OnEnable", "B.Start", "B.Update", "B.LateUpdate",
@@ -149,7 +151,7 @@ TEST(Lifecycle, DestroyRunsDisableThenDestroyChildrenFirstAtEndOfFrame) {
   parent->AddComponent<RecordingBehaviour>(journal, "P");
   engine::GameObject* child = w->CreateGameObject("child", parent->GetTransform());
   child->AddComponent<RecordingBehaviour>(journal, "C");
-  w.driver->RunFrame();
+  test::RunValidatedFrames(w);
   journal.clear();
 
   const engine::Ref<engine::GameObject> parentRef(parent), childRef(child);
@@ -157,7 +159,7 @@ TEST(Lifecycle, DestroyRunsDisableThenDestroyChildrenFirstAtEndOfFrame) {
   EXPECT_TRUE(parentRef) << "deferred: alive until the end of the frame";
   EXPECT_TRUE(parent->IsPendingDestroy());
   EXPECT_TRUE(child->IsPendingDestroy());
-  w.driver->RunFrame();
+  test::RunValidatedFrames(w);
   EXPECT_THAT(journal, ElementsAre("P.Update", "C.Update", "P.LateUpdate", "C.LateUpdate",
                                    "C.OnDisable", "C.OnDestroy", "P.OnDisable", "P.OnDestroy"));
   EXPECT_FALSE(parentRef);
@@ -175,7 +177,7 @@ TEST(Lifecycle, DestroyedComponentLeavesItsObject) {
   EXPECT_FALSE(ref);
   EXPECT_EQ(go->GetComponent<RecordingBehaviour>(), nullptr);
   EXPECT_THAT(journal, ElementsAre("B.Awake", "B.OnEnable", "B.OnDisable", "B.OnDestroy"));
-  w.driver->RunFrame();  // the update list skips and compacts the dead entry
+  test::RunValidatedFrames(w);  // the update list skips and compacts the dead entry
   EXPECT_EQ(journal.size(), 4u);
 }
 
@@ -185,7 +187,7 @@ TEST(Lifecycle, TransformCannotBeDestroyed) {
   engine::GameObject* go = w->CreateGameObject("go");
   w->Destroy(go->GetTransform());
   w->DestroyImmediate(go->GetTransform());
-  w.driver->RunFrame();
+  test::RunValidatedFrames(w);
   EXPECT_NE(go->GetTransform(), nullptr);
   EXPECT_EQ(log.Count(engine::LogType::Error, "transform"), 2);
 }
@@ -201,7 +203,7 @@ TEST(Lifecycle, ExceptionInOneBehaviourIsLoggedAndTheFrameGoesOn) {
   test::LogCapture log;
   w->CreateGameObject("bad")->AddComponent<Thrower>();
   w->CreateGameObject("good")->AddComponent<RecordingBehaviour>(journal, "G");
-  w.driver->RunFrame();
+  test::RunValidatedFrames(w);
   EXPECT_EQ(log.Count(engine::LogType::Exception, "update failed"), 1);
   EXPECT_THAT(journal, testing::Contains("G.LateUpdate"));
 }
@@ -216,7 +218,7 @@ TEST(Lifecycle, ImmediateSelfDestructionInUpdateIsSurvived) {
   test::TestWorld w;
   w->CreateGameObject("self")->AddComponent<SelfDestroyer>();
   w->CreateGameObject("other")->AddComponent<RecordingBehaviour>(journal, "O");
-  w.driver->RunFrames(2);
+  test::RunValidatedFrames(w, 2);
   EXPECT_EQ(w->ObjectCount(), 1u);
   EXPECT_EQ(std::count(journal.begin(), journal.end(), "O.Update"), 2);
 }
