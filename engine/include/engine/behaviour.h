@@ -12,6 +12,7 @@
 //   OnDestroy    once, when it is destroyed (only if Awake ran), however many times its
 //                destruction is requested from callbacks on the way.
 //   OnApplicationPause(paused)  when the application is paused or resumed.
+//   OnApplicationQuit  when its world is destroyed, before the teardown (only if Awake ran).
 //
 // A disabled behaviour keeps its routines; hiding its object stops them.
 #pragma once

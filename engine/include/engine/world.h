@@ -8,6 +8,10 @@
 //
 // Several worlds may exist (tests, an editor preview); the static facades (Time, Input,
 // Screen, Preferences, Resources, Application, Scenes) read the current one.
+//
+// Callbacks may change the structure (create, destroy, show, hide, reparent) at any time.
+// While the world walks a structure it is locked: the change is deferred to a safe point or
+// refused with a logged error, never applied under the walk (docs/engine-core.md).
 #pragma once
 
 #include <filesystem>
