@@ -1,0 +1,78 @@
+// Saves interrupted by SIGKILL: a child process changes and saves the profile in a loop and is
+// killed at random moments. Every time, the file on disk must still be a whole profile (the one
+// before the last save or the one after), never torn, never replaced by a fresh one.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "core/file_save_util.h"
+#include "user_test_access.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Corvantis::Core::FileSaveUtil;
+using Corvantis::Core::User;
+using Corvantis::Core::UserTestAccess;
+
+using UserKill = test::UserFixture;
+
+// In the child: load the profile, then add a coin and save, over and over, until killed.
+[[noreturn]] void SaveForever() {
+  UserTestAccess::Reset();
+  User::Init();
+  if (User::NickName() != "survivor") _exit(2);  // it found no profile, or a fresh one
+  for (int i = 0; i < 1'000'000; ++i) {
+    User::SetCoin(User::Coin() + 1);
+    if (!User::Save()) _exit(3);
+  }
+  _exit(0);
+}
+
+TEST_F(UserKill, AKilledSaveLeavesTheOldOrTheNewProfile) {
+  User::Init();
+  User::SetNickName("survivor");
+  User::SetCoin(1);
+  ASSERT_TRUE(User::Save());
+  const std::string created = UserTestAccess::Data().createTime;
+
+  std::mt19937 random(20261217);
+  std::uniform_int_distribution<int> delayMicroseconds(0, 20'000);
+  int lastCoin = 1;
+  constexpr int ROUNDS = 40;
+  for (int round = 0; round < ROUNDS; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) SaveForever();
+
+    usleep(static_cast<useconds_t>(delayMicroseconds(random)));
+    ASSERT_EQ(kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped on its own, status " << status;
+
+    std::string text;
+    ASSERT_EQ(FileSaveUtil::TryLoad("UserData", true, true, text),
+              FileSaveUtil::LoadStatus::Loaded);
+    const auto record = UserTestAccess::FromJson(text);
+    ASSERT_TRUE(record.has_value()) << "a whole profile";
+    EXPECT_EQ(record->nick_name, "survivor") << "not a fresh profile";
+    EXPECT_EQ(record->createTime, created);
+    EXPECT_GE(record->coin, lastCoin) << "a value the child wrote, or the one before it";
+    lastCoin = record->coin;
+
+    for (const auto& entry : fs::directory_iterator(dir.Path())) {
+      EXPECT_EQ(entry.path().filename(), test::PROFILE_FILE_NAME)
+          << "no kept-aside copy, and TryLoad removed the killed writers' temporaries";
+    }
+  }
+  EXPECT_GT(lastCoin, 1) << "the children got to save";
+}
+
+}  // namespace
