@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <algorithm>
 #include <utility>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "common/headless_devices.h"
 #include "common/log_capture.h"
@@ -446,6 +449,78 @@ TEST_P(GameScenePlay, ClearsALevelFromSwipesAndMovesOnWithTheNextButton) {
   EXPECT_FALSE(hud->IsClearShown());
   game.driver->RunFrames(2);
   EXPECT_EQ(hudRoot->Find("Plane"), nullptr);
+  ExpectNoComplaint();
+}
+
+// The stored lines of `level` (tests/game/level_solutions.json): its solution and its losing line.
+std::pair<std::string, std::string> StoredLines(const std::string& level) {
+  const std::filesystem::path file =
+      std::filesystem::path(__FILE__).parent_path() / "level_solutions.json";
+  std::ifstream in(file);
+  const nlohmann::json solutions = nlohmann::json::parse(in, nullptr, false);
+  if (!solutions.is_object() || !solutions.contains(level) || !solutions.contains("losing") ||
+      !solutions["losing"].contains(level)) {
+    return {};
+  }
+  return {solutions[level].get<std::string>(), solutions["losing"][level].get<std::string>()};
+}
+
+TEST_P(GameScenePlay, RetryOnTheFailPanelRestartsTheSameLevelAndItPlaysToTheClear) {
+  constexpr int LEVEL = 5;
+  const auto [solution, losing] = StoredLines("Level" + std::to_string(LEVEL));
+  ASSERT_FALSE(solution.empty() || losing.empty()) << "no stored lines for level " << LEVEL;
+  const int stage = GetParam();
+  const bool money = GameManager::ModeForStage(stage) == GameMode::Money;
+  game.world->GetPreferences().SetInt(money ? GameManager::MONEY_MODE_STAGE_KEY
+                                            : GameManager::MINING_MODE_STAGE_KEY,
+                                      LEVEL);
+  StartAt(stage);
+  GameManager* manager = GameManager::Instance();
+  ASSERT_EQ(manager->CurrentLevelNumber(), LEVEL);
+  Board* board = manager->GameBoard();
+  const int enemies = board->RemainEnemyCount();
+  const engine::Vector2 startCell = board->CurCellIndex();
+  const engine::Label* remain =
+      game.world->Find("MainUI")->GetTransform()->Find("Remain")->GetGameObject()->GetComponent<engine::Label>();
+  const std::string remainText = remain->Text();
+
+  for (char letter : losing) {
+    if (letter != ' ') Swipe(Direction(letter));
+  }
+  game.driver->RunSeconds(3.0);
+  ASSERT_EQ(manager->State(), GameState::EndGame);
+  tc::MainUI* hud = game.world->FindObjectOfType<tc::MainUI>();
+  ASSERT_TRUE(hud->IsFailShown());
+  ASSERT_FALSE(hud->IsClearShown());
+  EXPECT_GT(board->RemainEnemyCount(), 0);
+
+  // The fail panel's button, tapped where it shows on the screen.
+  engine::GameObject* button = game.world->Find("FailPanel")->GetTransform()->Find("Button")->GetGameObject();
+  game.driver->Input().Tap(button->GetComponent<engine::RectTransform>()->ScreenRect().Center());
+  ASSERT_TRUE(game.driver->RunUntil([&] { return manager->State() == GameState::InGame; }, 120));
+
+  // The same level, from its start, with no stage key moved.
+  EXPECT_FALSE(hud->IsFailShown());
+  EXPECT_EQ(GameManager::Stage(), stage);
+  EXPECT_EQ(GameManager::MiningModeStage(), money ? 1 : LEVEL);
+  EXPECT_EQ(GameManager::MoneyModeStage(), money ? LEVEL : 1);
+  EXPECT_EQ(manager->CurrentLevelNumber(), LEVEL);
+  EXPECT_EQ(manager->GameBoard(), board);
+  EXPECT_EQ(board->RemainEnemyCount(), enemies);
+  EXPECT_EQ(board->CurCellIndex(), startCell);
+  EXPECT_EQ(board->SwipesMoved(), 0);
+  EXPECT_EQ(board->Player()->Level(), 1);
+  EXPECT_EQ(remain->Text(), remainText);
+
+  // And it plays: the stored solution clears it.
+  for (char letter : solution) {
+    if (letter != ' ') Swipe(Direction(letter));
+  }
+  game.driver->RunSeconds(3.0);
+  EXPECT_EQ(manager->State(), GameState::EndGame);
+  EXPECT_TRUE(hud->IsClearShown());
+  EXPECT_FALSE(hud->IsFailShown());
+  EXPECT_EQ(board->RemainEnemyCount(), 0);
   ExpectNoComplaint();
 }
 
