@@ -13,6 +13,13 @@
 #include "engine/log.h"
 
 namespace Tessellon::Common {
+
+// The hero starts at level 1 and gains at most an enemy's level, or 1, from each of the board's
+// other cells; the money mode's price adds the same. Both stay within an int.
+static_assert(1 + static_cast<long long>(LevelFile::MAX_SIDE) * LevelFile::MAX_SIDE *
+                      LevelFile::MAX_LEVEL <=
+              std::numeric_limits<int>::max());
+
 namespace {
 
 using nlohmann::json;
@@ -40,12 +47,14 @@ std::optional<int> AsInt(const json& value) {
   return {};
 }
 
+// Below this magnitude a double rounds to a finite float (it is FLT_MAX plus half its ulp), so
+// the shortest text of FLT_MAX, which is a little larger than FLT_MAX, still reads back.
+constexpr double FLOAT_ROUNDING_LIMIT = 0x1.ffffffp+127;
+
 std::optional<float> AsFloat(const json& value) {
   if (!value.is_number()) return {};
   const auto v = value.get<double>();
-  if (!std::isfinite(v) || std::fabs(v) > static_cast<double>(std::numeric_limits<float>::max())) {
-    return {};
-  }
+  if (!std::isfinite(v) || std::fabs(v) >= FLOAT_ROUNDING_LIMIT) return {};
   return static_cast<float>(v);
 }
 
@@ -93,21 +102,30 @@ const json& ReadArrayMember(const json& object, const char* name) {
   return value;
 }
 
+// The carried mesh is written back but never used, so a file may leave its members out.
+const json& ReadOptionalArrayMember(const json& object, const char* name) {
+  static const json NONE = json::array();
+  return object.contains(name) ? ReadArrayMember(object, name) : NONE;
+}
+
 CellInfo ReadCellInfo(const json& value, std::size_t index, const TemplateResolver& resolver) {
   const std::string where = fmt::format("CellInfos[{}]", index);
   if (!value.is_object()) throw Broken{fmt::format("{} must be an object", where)};
   CellInfo info;
   info.CellIndex = ReadVector<2>(Member(value, "CellIndex", where), where + ".CellIndex");
   info.Type = static_cast<TileKeyType>(ReadInt(value, "Type", where));
-  const json& key = Member(value, "KeyPrefab", where);
-  if (key.is_string()) {
-    const auto& name = key.get_ref<const std::string&>();
-    info.KeyPrefab = resolver ? resolver(name) : nullptr;
-    if (!info.KeyPrefab) {
-      throw Broken{fmt::format("{}.KeyPrefab names an unknown template '{}'", where, name)};
+  // Only an enemy is made from its template; on any other tile the member is left unread.
+  if (info.Type == TileKeyType::Enemy) {
+    const json& key = Member(value, "KeyPrefab", where);
+    if (key.is_string()) {
+      const auto& name = key.get_ref<const std::string&>();
+      info.KeyPrefab = resolver ? resolver(name) : nullptr;
+      if (!info.KeyPrefab) {
+        throw Broken{fmt::format("{}.KeyPrefab names an unknown template '{}'", where, name)};
+      }
+    } else if (!key.is_null()) {
+      throw Broken{fmt::format("{}.KeyPrefab must be a template name or null", where)};
     }
-  } else if (!key.is_null()) {
-    throw Broken{fmt::format("{}.KeyPrefab must be a template name or null", where)};
   }
   info.Level = ReadInt(value, "Level", where);
   const json& isBoss = Member(value, "IsBoss", where);
@@ -134,17 +152,17 @@ LevelInfo ReadLevel(const json& root, const TemplateResolver& resolver) {
   for (std::size_t i = 0; i < cells.size(); ++i) {
     info.CellInfos.push_back(ReadCellInfo(cells[i], i, resolver));
   }
-  const json& vertices = ReadArrayMember(root, "Mesh_Vecties");
+  const json& vertices = ReadOptionalArrayMember(root, "Mesh_Vecties");
   info.Mesh_Vecties.reserve(vertices.size());
   for (std::size_t i = 0; i < vertices.size(); ++i) {
     info.Mesh_Vecties.push_back(ReadVector<3>(vertices[i], fmt::format("Mesh_Vecties[{}]", i)));
   }
-  const json& uvs = ReadArrayMember(root, "Mesh_UV");
+  const json& uvs = ReadOptionalArrayMember(root, "Mesh_UV");
   info.Mesh_UV.reserve(uvs.size());
   for (std::size_t i = 0; i < uvs.size(); ++i) {
     info.Mesh_UV.push_back(ReadVector<2>(uvs[i], fmt::format("Mesh_UV[{}]", i)));
   }
-  const json& triangles = ReadArrayMember(root, "Mesh_Triangles");
+  const json& triangles = ReadOptionalArrayMember(root, "Mesh_Triangles");
   info.Mesh_Triangles.reserve(triangles.size());
   for (std::size_t i = 0; i < triangles.size(); ++i) {
     const std::optional<int> v = AsInt(triangles[i]);
@@ -203,6 +221,27 @@ bool AllFinite(const LevelInfo& info) {
   return true;
 }
 
+// Parses `text`, refusing values nested deeper than LevelFile::MAX_NESTING before they are built,
+// so that no later walk over the tree can run out of stack.
+json ParseJson(std::string_view text) {
+  const json::parser_callback_t limitDepth = [](int depth, json::parse_event_t event, json&) {
+    if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
+        depth >= LevelFile::MAX_NESTING) {
+      throw Broken{fmt::format("values are nested deeper than {} levels", LevelFile::MAX_NESTING)};
+    }
+    return true;
+  };
+  return json::parse(text, limitDepth);
+}
+
+// The library's message without its "[json.exception.kind.id] " tag.
+std::string_view WithoutPrefix(std::string_view what) {
+  const std::size_t end = what.rfind("] ");
+  return what.starts_with("[json.exception.") && end != std::string_view::npos
+             ? what.substr(end + 2)
+             : what;
+}
+
 void Report(std::string message, std::string* error) {
   if (error != nullptr) {
     *error = std::move(message);
@@ -227,21 +266,25 @@ std::optional<LevelInfo> LevelFile::Read(const std::filesystem::path& file,
 
 std::optional<LevelInfo> LevelFile::Parse(std::string_view text, std::string_view fileName,
                                           const TemplateResolver& resolver, std::string* error) {
-  json root;
+  std::string rule;
   try {
-    root = json::parse(text);
-  } catch (const json::parse_error& e) {
-    Report(fmt::format("[LevelFile] {}: not valid JSON (at byte {})", fileName, e.byte), error);
-    return std::nullopt;
-  }
-  try {
+    const json root = ParseJson(text);
     LevelInfo info = ReadLevel(root, resolver);
-    const std::string broken = Validate(info);
-    if (!broken.empty()) throw Broken{broken};
-    return info;
+    rule = Validate(info);
+    if (rule.empty()) return info;
   } catch (const Broken& broken) {
-    Report(fmt::format("[LevelFile] {}: {}", fileName, broken.rule), error);
+    rule = broken.rule;
+  } catch (const json::parse_error& e) {
+    rule = fmt::format("not valid JSON (at byte {})", e.byte);
+  } catch (const json::out_of_range& e) {
+    rule = fmt::format("a number is out of range ({})", WithoutPrefix(e.what()));
+  } catch (const json::exception& e) {
+    rule = fmt::format("not valid JSON ({})", WithoutPrefix(e.what()));
+  } catch (const std::exception& e) {
+    // Whatever else a conversion or an allocation throws on a hostile file is a load error too.
+    rule = fmt::format("cannot be read ({})", e.what());
   }
+  Report(fmt::format("[LevelFile] {}: {}", fileName, rule), error);
   return std::nullopt;
 }
 
@@ -260,9 +303,15 @@ std::string LevelFile::Validate(const LevelInfo& info) {
     return fmt::format("CellInfos holds {} entries, CellCount is {}", info.CellInfos.size(),
                        info.CellCount);
   }
+  if (info.Level < 0 || info.Level > MAX_LEVEL) {
+    return fmt::format("Level must be 0 to {} (is {})", MAX_LEVEL, info.Level);
+  }
   int players = 0;
   for (std::size_t i = 0; i < info.CellInfos.size(); ++i) {
     const CellInfo& cell = info.CellInfos[i];
+    if (cell.Level < 0 || cell.Level > MAX_LEVEL) {
+      return fmt::format("CellInfos[{}].Level must be 0 to {} (is {})", i, MAX_LEVEL, cell.Level);
+    }
     if (cell.Type == TileKeyType::Player) ++players;
     if (cell.Type == TileKeyType::Enemy && !cell.KeyPrefab) {
       return fmt::format("CellInfos[{}] is an Enemy tile without a template", i);

@@ -21,9 +21,15 @@ class LevelFile {
  public:
   /// Largest board side a level may have.
   static constexpr int MAX_SIDE = 20;
+  /// Largest level a file or a tile may carry (levels run from 0). Small enough that the
+  /// hero's level, summed over a whole board, stays far from the int limit.
+  static constexpr int MAX_LEVEL = 1'000'000;
+  /// Deepest nesting of arrays and objects a file may have; a level needs four.
+  static constexpr int MAX_NESTING = 32;
 
   /// Reads and checks `file`. On failure returns nullopt and puts one line
   /// ("[LevelFile] <file>: <rule>") into `*error`, or logs it as an error when `error` is null.
+  /// Nothing throws: a number too large for a double or over-deep nesting is such a failure.
   [[nodiscard]] static std::optional<LevelInfo> Read(const std::filesystem::path& file,
                                                      const TemplateResolver& resolver,
                                                      std::string* error = nullptr);

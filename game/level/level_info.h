@@ -24,7 +24,7 @@ struct CellInfo {
   engine::Vector2 CellIndex{0.0f, 0.0f};
   TileKeyType Type = TileKeyType::None;
   /// Enemy tiles: the sword-mode template naming the enemy kind (mapped per mode by the
-  /// template swapper). Empty for other tiles.
+  /// template swapper). Empty for other tiles, whatever their file names.
   engine::TemplateRef KeyPrefab;
   /// Enemy tiles: the enemy's level (a boss needs and grants it; an ordinary enemy grants 1).
   int Level = 0;
@@ -41,8 +41,9 @@ struct CellInfo {
 };
 
 /// The level asset. Valid assets have CellCount = Width × Height = CellInfos.size(), Width and
-/// Height at least 1, exactly one Player tile and a known template on every Enemy tile; entry i
-/// is the tile at row i / Width, column i % Width (row 0 at the bottom, column 0 at the left).
+/// Height at least 1, exactly one Player tile, a known template on every Enemy tile and every
+/// Level from 0 to LevelFile::MAX_LEVEL; entry i is the tile at row i / Width, column i % Width
+/// (row 0 at the bottom, column 0 at the left).
 class LevelInfo {
  public:
   LevelInfo() = default;

@@ -7,6 +7,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -135,34 +136,200 @@ const BrokenCase BROKEN_CASES[] = {
      "Mesh_Triangles[0] must be a 32-bit integer"},
     {"MeshVertexNotNumbers", [](json& j) { j["Mesh_Vecties"][1] = json::parse("[1, \"a\", 3]"); },
      "Mesh_Vecties[1] must be an array of 3 numbers"},
+    {"MeshNotAList", [](json& j) { j["Mesh_UV"] = 0; }, "member 'Mesh_UV' must be an array"},
+    {"BeyondTheLargestFloat", [](json& j) { j["CamPos"][1] = 3.4028236e38; },
+     "'CamPos' must be an array of 3 numbers"},
+    // Levels are 0 to 1000000: far inside the int range even summed over a whole board.
+    {"LevelBelowZero", [](json& j) { j["Level"] = -1; }, "Level must be 0 to 1000000 (is -1)"},
+    {"LevelAtTheIntLimit", [](json& j) { j["Level"] = std::numeric_limits<int>::max(); },
+     "Level must be 0 to 1000000 (is 2147483647)"},
+    {"EnemyLevelJustOverTheRange", [](json& j) { j["CellInfos"][1]["Level"] = 1000001; },
+     "CellInfos[1].Level must be 0 to 1000000 (is 1000001)"},
+    {"EnemyLevelAtTheIntLimit",
+     [](json& j) { j["CellInfos"][1]["Level"] = std::numeric_limits<int>::max(); },
+     "CellInfos[1].Level must be 0 to 1000000 (is 2147483647)"},
+    {"BossLevelAtTheIntMinimum",
+     [](json& j) { j["CellInfos"][3]["Level"] = std::numeric_limits<int>::min(); },
+     "CellInfos[3].Level must be 0 to 1000000 (is -2147483648)"},
+    {"FloorLevelAtTheIntLimit",
+     [](json& j) { j["CellInfos"][4]["Level"] = std::numeric_limits<int>::max(); },
+     "CellInfos[4].Level must be 0 to 1000000"},
 };
 
 void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
 
 class LevelFileRejects : public testing::TestWithParam<BrokenCase> {};
 
-TEST_P(LevelFileRejects, WithOneErrorLineNamingTheFileAndTheRule) {
+// Reading `text` from a file fails with exactly one line, naming the file and holding `rule`,
+// logged as an error or handed back through the error slot.
+void ExpectOneErrorLine(const std::string& text, const char* rule) {
   const Templates t;
   const test::TempDir dir;
-  json broken = json::parse(LevelFile::Serialize(SmallLevel(t)));
-  GetParam().breakIt(broken);
   const auto file = dir / "Level9.json";
-  test::WriteFileText(file, broken.dump());
+  test::WriteFileText(file, text);
 
   test::LogCapture log;
   EXPECT_FALSE(LevelFile::Read(file, t.Resolver()).has_value());
   ASSERT_EQ(log.Entries().size(), 1u);
-  EXPECT_EQ(log.Count(engine::LogType::Error, GetParam().rule), 1) << log.Entries()[0].condition;
-  EXPECT_TRUE(log.Contains(file.string()));
+  EXPECT_EQ(log.Count(engine::LogType::Error, rule), 1) << log.Entries()[0].condition;
+  EXPECT_TRUE(log.Contains(fmt::format("[LevelFile] {}: ", file.string())))
+      << log.Entries()[0].condition;
 
   std::string error;
   EXPECT_FALSE(LevelFile::Read(file, t.Resolver(), &error).has_value());
-  EXPECT_NE(error.find(GetParam().rule), std::string::npos) << error;
+  EXPECT_NE(error.find(rule), std::string::npos) << error;
   EXPECT_EQ(log.Entries().size(), 1u) << "with an error slot nothing more is logged";
+}
+
+TEST_P(LevelFileRejects, WithOneErrorLineNamingTheFileAndTheRule) {
+  const Templates t;
+  json broken = json::parse(LevelFile::Serialize(SmallLevel(t)));
+  GetParam().breakIt(broken);
+  ExpectOneErrorLine(broken.dump(), GetParam().rule);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, LevelFileRejects, testing::ValuesIn(BROKEN_CASES),
                          [](const auto& param) { return std::string(param.param.name); });
+
+// Text no JSON value can hold: numbers beyond a double and nesting past the loader's limit.
+struct BrokenTextCase {
+  const char* name;
+  std::function<std::string(const std::string& text)> breakIt;
+  const char* rule;
+};
+
+// `text` with the first `from` replaced by `to`.
+std::string Replaced(std::string text, std::string_view from, std::string_view to) {
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+std::string Nested(int depth, std::string_view open, std::string_view inner,
+                   std::string_view close) {
+  std::string text;
+  for (int i = 0; i < depth; ++i) text += open;
+  text += inner;
+  for (int i = 0; i < depth; ++i) text += close;
+  return text;
+}
+
+const BrokenTextCase BROKEN_TEXT_CASES[] = {
+    {"CamPosBeyondADouble",
+     [](const std::string& text) {
+       return Replaced(text, R"("CamPos": [1.5,7.3,-0.1])", R"("CamPos": [1.5, 8.07, 1E400])");
+     },
+     "a number is out of range (number overflow parsing '1E400')"},
+    {"LevelBeyondADouble",
+     [](const std::string& text) { return Replaced(text, R"("Level": 12)", R"("Level": 1e309)"); },
+     "a number is out of range (number overflow parsing '1e309')"},
+    {"TileLevelBelowTheLowestDouble",
+     [](const std::string& text) { return Replaced(text, R"("Level":4)", R"("Level":-1e309)"); },
+     "a number is out of range (number overflow parsing '-1e309')"},
+    {"MeshNestedDeeply",
+     [](const std::string& text) {
+       return Replaced(text, R"("Mesh_UV": [)",
+                       R"("Mesh_UV": [)" + Nested(100000, "[", "0", "]") + ",");
+     },
+     "values are nested deeper than 32 levels"},
+    {"ObjectsNestedDeeply",
+     [](const std::string& text) {
+       return Replaced(text, R"("Level": 12)",
+                       R"("Level": 12, "Extra": )" + Nested(100000, R"({"a": )", "0", "}"));
+     },
+     "values are nested deeper than 32 levels"},
+    {"OnlyOpeningBrackets",
+     [](const std::string&) { return std::string(100000, '['); },
+     "values are nested deeper than 32 levels"},
+    {"OneLevelTooDeep",
+     [](const std::string& text) {
+       return Replaced(text, R"("Level": 12)",
+                       R"("Level": 12, "Extra": )" + Nested(32, "[", "", "]"));
+     },
+     "values are nested deeper than 32 levels"},
+};
+
+void PrintTo(const BrokenTextCase& c, std::ostream* os) { *os << c.name; }
+
+class LevelFileRejectsText : public testing::TestWithParam<BrokenTextCase> {};
+
+TEST_P(LevelFileRejectsText, WithOneErrorLineNamingTheFileAndTheRule) {
+  const Templates t;
+  ExpectOneErrorLine(GetParam().breakIt(LevelFile::Serialize(SmallLevel(t))), GetParam().rule);
+}
+
+INSTANTIATE_TEST_SUITE_P(Text, LevelFileRejectsText, testing::ValuesIn(BROKEN_TEXT_CASES),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST(LevelFile, NestingUpToTheLimitAndUnusedMembersAreAccepted) {
+  const Templates t;
+  const std::string text = Replaced(LevelFile::Serialize(SmallLevel(t)), R"("Level": 12)",
+                                    R"("Level": 12, "Extra": )" + Nested(31, "[", "", "]"));
+  std::string error;
+  const std::optional<LevelInfo> info = LevelFile::Parse(text, "deep.json", t.Resolver(), &error);
+  ASSERT_TRUE(info.has_value()) << error;
+  EXPECT_EQ(*info, SmallLevel(t));
+}
+
+// Members the game never reads do not stop a level from loading: the template named on a tile
+// that is no enemy, and the carried mesh.
+TEST(LevelFile, MembersTheGameNeverReadsMayBeAnythingOrMissing) {
+  const Templates t;
+  const LevelInfo original = SmallLevel(t);
+  const json stored = json::parse(LevelFile::Serialize(original));
+  // Tiles 0, 2, 4 and 5 are the hero, a wall, floor and a tile of unknown type.
+  const json keys[] = {"Enemy", "Boss", "Orc", 5, json::object(), true};
+  for (const std::size_t tile : {0u, 2u, 4u, 5u}) {
+    for (const json& key : keys) {
+      json edited = stored;
+      edited["CellInfos"][tile]["KeyPrefab"] = key;
+      std::string error;
+      const std::optional<LevelInfo> info =
+          LevelFile::Parse(edited.dump(), "key.json", t.Resolver(), &error);
+      ASSERT_TRUE(info.has_value()) << "tile " << tile << " naming " << key.dump() << ": " << error;
+      EXPECT_EQ(*info, original) << "tile " << tile << " naming " << key.dump();
+    }
+    json edited = stored;
+    edited["CellInfos"][tile].erase("KeyPrefab");
+    EXPECT_TRUE(LevelFile::Parse(edited.dump(), "key.json", t.Resolver()).has_value()) << tile;
+  }
+
+  json noMesh = stored;
+  for (const char* name : {"Mesh_Vecties", "Mesh_UV", "Mesh_Triangles"}) noMesh.erase(name);
+  std::string error;
+  const std::optional<LevelInfo> info =
+      LevelFile::Parse(noMesh.dump(), "plain.json", t.Resolver(), &error);
+  ASSERT_TRUE(info.has_value()) << error;
+  LevelInfo withoutMesh = original;
+  withoutMesh.Mesh_Vecties.clear();
+  withoutMesh.Mesh_UV.clear();
+  withoutMesh.Mesh_Triangles.clear();
+  EXPECT_EQ(*info, withoutMesh);
+  const std::optional<LevelInfo> back =
+      LevelFile::Parse(LevelFile::Serialize(*info), "plain.json", t.Resolver());
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(*back, withoutMesh);
+}
+
+// The ends of every range read back exactly as written.
+TEST(LevelFile, TheEndsOfEveryRangeComeBackUnchanged) {
+  const Templates t;
+  LevelInfo edge = SmallLevel(t);
+  edge.Level = LevelFile::MAX_LEVEL;
+  edge.CellInfos[1].Level = LevelFile::MAX_LEVEL;
+  edge.CellInfos[3].Level = 0;
+  edge.LimitCount = std::numeric_limits<int>::min();
+  edge.CamPos = {std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest(),
+                 std::numeric_limits<float>::denorm_min()};
+  edge.CamRotation = {-std::numeric_limits<float>::min(), 1.0e9f, -0.0f};
+  edge.Mesh_Triangles = {std::numeric_limits<int>::max(), std::numeric_limits<int>::min()};
+  std::string error;
+  const std::optional<LevelInfo> back =
+      LevelFile::Parse(LevelFile::Serialize(edge), "edge.json", t.Resolver(), &error);
+  ASSERT_TRUE(back.has_value()) << error;
+  EXPECT_EQ(*back, edge);
+}
 
 TEST(LevelFile, FailuresToReadOrWriteAreReported) {
   const Templates t;
