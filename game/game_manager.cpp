@@ -2,6 +2,7 @@
 #include "game/game_manager.h"
 
 #include <cstdint>
+#include <limits>
 
 #include <fmt/format.h>
 
@@ -226,11 +227,13 @@ engine::Routine GameManager::CoNextLevel() {
     co_return;
   }
   co_await engine::NextFrame{};
-  SetStage(Stage() + 1);
+  // The keys come from the preferences, which a player can edit: the largest int stays put.
+  const auto next = [](int n) { return n < std::numeric_limits<int>::max() ? n + 1 : n; };
+  SetStage(next(Stage()));
   if (Mode == GameMode::Money) {
-    SetMoneyModeStage(MoneyModeStage() + 1);
+    SetMoneyModeStage(next(MoneyModeStage()));
   } else if (Mode == GameMode::Mining) {
-    SetMiningModeStage(MiningModeStage() + 1);
+    SetMiningModeStage(next(MiningModeStage()));
   }
   SetGameSetting();
   if (!_levelLoadFailed) StartGame();

@@ -270,6 +270,58 @@ TEST_F(SceneFixture, AMissingOrBrokenAssetFallsBackToLevelOne) {
   EXPECT_EQ(GameManager::Stage(), 2) << "the overall stage keeps counting";
 }
 
+TEST_F(SceneFixture, ANumberBeyondADoubleIsALoadErrorAndTheSeriesFallsBackToLevelOne) {
+  WriteLevels(1);
+  const std::string level3 = LevelFile::Serialize(Level(3));
+  const std::size_t camPos = level3.find("\"CamPos\": ");
+  ASSERT_NE(camPos, std::string::npos);
+  test::WriteFileText(assets / "LevelInfos/Level3.json",
+                      level3.substr(0, camPos) + "\"CamPos\": [1.5, 8.07, 1E400]," +
+                          level3.substr(level3.find('\n', camPos) + 1));
+  // A wall naming a template is no broken file: it plays and keeps the counter.
+  LevelInfo namedWall = Level(4);
+  namedWall.CellInfos[3].KeyPrefab = engine::Template::Create("Orc", [](engine::GameObject&) {});
+  WriteLevel(4, namedWall);
+  Build();
+  Preferences::SetInt("mining_mode_stage", 3);
+  StartScene();
+  EXPECT_EQ(log.Count(engine::LogType::Error,
+                      "Level3.json: a number is out of range (number overflow parsing '1E400')"),
+            1);
+  EXPECT_EQ(NullLines(), 1);
+  EXPECT_FALSE(manager->LevelLoadFailed());
+  EXPECT_EQ(LoadedLevel(), 1);
+  EXPECT_EQ(GameManager::MiningModeStage(), 1);
+  EXPECT_EQ(manager->State(), GameState::InGame);
+
+  Preferences::SetInt("mining_mode_stage", 4);
+  manager->SetState(GameState::EndGame);
+  RunNext(true);
+  EXPECT_EQ(LoadedLevel(), 4);
+  EXPECT_EQ(GameManager::MiningModeStage(), 4);
+  EXPECT_EQ(NullLines(), 1);
+  EXPECT_EQ(manager->State(), GameState::InGame);
+}
+
+TEST_F(SceneFixture, StageKeysAtTheLargestIntStayThere) {
+  constexpr int LAST = std::numeric_limits<int>::max();
+  WriteLevels(1);
+  WriteLevel(LAST, Level(5));
+  Build();
+  Preferences::SetInt("last_stage", LAST);
+  Preferences::SetInt("money_mode_stage", LAST);
+  StartScene();
+  EXPECT_EQ(manager->Mode, GameMode::Money);
+  EXPECT_EQ(LoadedLevel(), 5);
+
+  manager->SetState(GameState::EndGame);
+  RunNext(false);
+  EXPECT_EQ(GameManager::Stage(), LAST);
+  EXPECT_EQ(GameManager::MoneyModeStage(), LAST);
+  EXPECT_EQ(LoadedLevel(), 5) << "the same asset again, no fallback";
+  EXPECT_EQ(NullLines(), 0);
+}
+
 TEST_F(SceneFixture, WithoutAnyLoadableLevelTheBoardIsNotBuiltAndInputStaysClosed) {
   Build();  // no level files at all
   StartScene();
