@@ -27,6 +27,11 @@ constexpr float FLOAT_MAX = std::numeric_limits<float>::max();
 // a typing slip in the asset from building a scene that does not fit in memory.
 constexpr int MAX_POOL_COUNT = 256;
 constexpr int MAX_PARTICLES = 1024;
+// UI sizes and offsets are pixels of the reference layout (or units of a world-space panel):
+// a side of 1 to 16384, an offset of at most 16384 either way. Beyond that the layout's sums and
+// the canvas scale overflow a float.
+constexpr float MIN_UI_SIDE = 1.0f;
+constexpr float MAX_UI_PIXELS = 16384.0f;
 
 // The members of each group, once. `V` is the Reader or the Writer; `S` the group, const for
 // writing. Ranges bound what the scene can use (a pool of −1, a negative size).
@@ -174,10 +179,10 @@ void VisitHud(V& v, S& s) {
   v.Number("remainFontSize", s.remainFontSize, 1.0f, 1000.0f);
   v.Number("resultFontSize", s.resultFontSize, 1.0f, 1000.0f);
   v.Number("buttonFontSize", s.buttonFontSize, 1.0f, 1000.0f);
-  v.Number("stageTop", s.stageTop, -FLOAT_MAX, FLOAT_MAX);
-  v.Number("remainTop", s.remainTop, -FLOAT_MAX, FLOAT_MAX);
+  v.Number("stageTop", s.stageTop, -MAX_UI_PIXELS, MAX_UI_PIXELS);
+  v.Number("remainTop", s.remainTop, -MAX_UI_PIXELS, MAX_UI_PIXELS);
   v.Size("panelSize", s.panelSize);
-  v.Number("panelDrop", s.panelDrop, -FLOAT_MAX, FLOAT_MAX);
+  v.Number("panelDrop", s.panelDrop, -MAX_UI_PIXELS, MAX_UI_PIXELS);
   v.Size("buttonSize", s.buttonSize);
   v.Colour("textColor", s.textColor);
   v.Colour("shadowColor", s.shadowColor);
@@ -193,7 +198,7 @@ void VisitHud(V& v, S& s) {
   v.Text("retryText", s.retryText);
   v.Text("hintText", s.hintText);
   v.Number("hintFontSize", s.hintFontSize, 1.0f, 1000.0f);
-  v.Number("hintBottom", s.hintBottom, -FLOAT_MAX, FLOAT_MAX);
+  v.Number("hintBottom", s.hintBottom, -MAX_UI_PIXELS, MAX_UI_PIXELS);
 }
 
 template <class V, class G>
@@ -338,14 +343,20 @@ class Reader {
     out = engine::Vector3(parsed[0], parsed[1], parsed[2]);
   }
 
-  // A width and height, both above zero.
+  // A width and height of a UI rectangle, each in [MIN_UI_SIDE, MAX_UI_PIXELS].
   void Size(const char* name, engine::Vector2& out) {
     const json* value = Member(name);
     if (value == nullptr) return;
     float parsed[2];
-    if (!ReadFloats(*value, parsed) || parsed[0] <= 0.0f || parsed[1] <= 0.0f) {
-      Warn(name, "is not a list of two numbers above zero");
+    if (!ReadFloats(*value, parsed)) {
+      Warn(name, "is not a list of two numbers");
       return;
+    }
+    for (const float side : parsed) {
+      if (side < MIN_UI_SIDE || side > MAX_UI_PIXELS) {
+        Warn(name, fmt::format("has a side outside [{}, {}]", MIN_UI_SIDE, MAX_UI_PIXELS));
+        return;
+      }
     }
     out = engine::Vector2(parsed[0], parsed[1]);
   }

@@ -63,6 +63,17 @@ TEST(GameSettings, MissingMembersKeepTheirDefaults) {
   EXPECT_EQ(log.Count(engine::LogType::Warning), 0);
 }
 
+TEST(GameSettings, SizesAndOffsetsAtTheEndsOfTheirRangeAreKept) {
+  test::LogCapture log;
+  const GameSettings settings = GameSettings::FromJson(json::parse(R"({
+    "hud": {"referenceResolution": [1, 16384], "stageTop": -16384, "hintBottom": 16384}
+  })"));
+  EXPECT_EQ(settings.hud.referenceResolution, engine::Vector2(1.0f, 16384.0f));
+  EXPECT_FLOAT_EQ(settings.hud.stageTop, -16384.0f);
+  EXPECT_FLOAT_EQ(settings.hud.hintBottom, 16384.0f);
+  EXPECT_TRUE(log.Entries().empty());
+}
+
 struct BadMember {
   const char* name;  // the case's name in the test list
   const char* json;
@@ -101,6 +112,18 @@ INSTANTIATE_TEST_SUITE_P(
         BadMember{"NegativeParticleCount", R"({"enemies": {"effectParticles": -1}})", "enemies.effectParticles"},
         BadMember{"VectorOfTwo", R"({"camera": {"startPosition": [1, 2]}})", "camera.startPosition"},
         BadMember{"EmptySize", R"({"hud": {"panelSize": [100, 0]}})", "hud.panelSize"},
+        // Sizes are pixels, 1 to 16384 a side: beyond that the layout's sums overflow a float.
+        BadMember{"HugeReferenceResolution", R"({"hud": {"referenceResolution": [3.4e38, 3.4e38]}})",
+                  "hud.referenceResolution"},
+        BadMember{"TinyReferenceResolution", R"({"hud": {"referenceResolution": [1e-38, 1e-38]}})",
+                  "hud.referenceResolution"},
+        BadMember{"ReferenceResolutionBelowAPixel", R"({"hud": {"referenceResolution": [0.5, 1920]}})",
+                  "hud.referenceResolution"},
+        BadMember{"ReferenceResolutionBeyondTheLargestSide",
+                  R"({"hud": {"referenceResolution": [1080, 16385]}})", "hud.referenceResolution"},
+        BadMember{"HugeButton", R"({"hud": {"buttonSize": [1e30, 150]}})", "hud.buttonSize"},
+        BadMember{"TinyPlate", R"({"panels": {"plateSize": [170, 1e-30]}})", "panels.plateSize"},
+        BadMember{"HugeHudOffset", R"({"hud": {"stageTop": 3.4e38}})", "hud.stageTop"},
         BadMember{"FallingCurve", R"({"camera": {"zoomOutCurve": {"keys": [[0, 1], [1, 0]]}}})",
                   "camera.zoomOutCurve"},
         BadMember{"CurveNotStartingAtZero", R"({"camera": {"zoomOutCurve": {"keys": [[0, 0.5], [1, 1]]}}})",

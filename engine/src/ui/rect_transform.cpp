@@ -1,7 +1,10 @@
 // RectTransform: the anchor layout and its cache.
 #include "engine/ui/rect_transform.h"
 
+#include <cmath>
+
 #include "engine/game_object.h"
+#include "engine/log.h"
 #include "engine/transform.h"
 
 namespace engine {
@@ -11,6 +14,13 @@ namespace {
 Vector2 LocalXY(const Transform& transform) {
   const Vector3 local = transform.LocalPosition();
   return Vector2(local.x, local.y);
+}
+
+bool IsFinite(Vector2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+bool IsFinite(const engine::Rect& r) {
+  return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) &&
+         std::isfinite(r.height);
 }
 
 }  // namespace
@@ -38,7 +48,14 @@ void RectTransform::EnsureUpToDate() const {
   if (parent != nullptr) parent->EnsureUpToDate();
   const ObjectId parentId = parent != nullptr ? parent->Id() : ObjectId{};
   const engine::Rect parentRect = ParentRectOrEmpty(parent);
-  const Vector2 local = LocalXY(*transform);
+  Vector2 local = LocalXY(*transform);
+  // A non-finite position put on the Transform is not adopted: it is written over below.
+  bool rewriteLocal = false;
+  if (!IsFinite(local)) {
+    local = _writtenLocal;
+    rewriteLocal = true;
+    _dirty = true;
+  }
 
   // The Transform is the truth for where the object is: adopt moves made to it directly, and
   // on a new parent measure the current local position against the new anchors.
@@ -56,14 +73,33 @@ void RectTransform::EnsureUpToDate() const {
   const Vector2 anchorLo = parentRect.Position() + _anchorMin * parentRect.Size();
   const Vector2 anchorHi = parentRect.Position() + _anchorMax * parentRect.Size();
   const Vector2 size = (anchorHi - anchorLo) + _sizeDelta;
-  const Vector2 pivotPosition = anchorLo + (anchorHi - anchorLo) * _pivot + _anchoredPosition;
-  const engine::Rect rect{-_pivot.x * size.x, -_pivot.y * size.y, size.x, size.y};
+  Vector2 pivotPosition = anchorLo + (anchorHi - anchorLo) * _pivot + _anchoredPosition;
+  engine::Rect rect{-_pivot.x * size.x, -_pivot.y * size.y, size.x, size.y};
+  // Values near the float limits overflow to infinity, and 0 × infinity is NaN. Such a result
+  // is never applied: NaN never equals itself, so parent and children would update each other
+  // without end. The last finite rectangle and position stay, reported once until the values
+  // resolve again. The cached rectangle and written position are therefore always finite.
+  if (!IsFinite(rect) || !IsFinite(pivotPosition)) {
+    if (!_reportedNonFinite) {
+      const GameObject* object = GetGameObject();
+      Debug::LogErrorFormat(
+          "[RectTransform] \"{}\" would get a non-finite rectangle (size delta {} x {}, anchored "
+          "position {}, {}); keeping the last finite one",
+          object != nullptr ? object->Name() : std::string(), _sizeDelta.x, _sizeDelta.y,
+          _anchoredPosition.x, _anchoredPosition.y);
+      _reportedNonFinite = true;
+    }
+    rect = _rect;
+    pivotPosition = local;
+  } else {
+    _reportedNonFinite = false;
+  }
   const bool rectChanged = rect != _rect;
   if (rectChanged) {
     _rect = rect;
     ++_version;
   }
-  if (pivotPosition != local) {
+  if (rewriteLocal || pivotPosition != local) {
     transform->SetLocalPosition(Vector3(pivotPosition, transform->LocalPosition().z));
   }
   _writtenLocal = pivotPosition;

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
+#include "common/log_capture.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_system.h"
 #include "engine/ui/billboard.h"
@@ -89,6 +91,54 @@ TEST(CanvasLayout, ReferenceLayoutFitsASmallerScreen) {
   scene.world->GetScreen().height = 1920;
   scene.Ui().UpdateCanvases();
   EXPECT_NEAR(corner->ScreenRect().x, 1080.0f - 40.0f - 200.0f, 1e-3f);
+}
+
+// Reference resolutions at the ends of the float range. The factor's log-space blend overflows
+// (infinity − infinity is NaN), and a NaN scale used to give the canvas a rectangle that never
+// settles. Now the factor stays finite and positive and the layout stays on finite rectangles;
+// a reference that is not a finite size is refused outright.
+TEST(CanvasLayout, ExtremeReferenceResolutionsLayOutOnFiniteRectangles) {
+  constexpr float FLOAT_MAX = std::numeric_limits<float>::max();
+  constexpr float INFINITE = std::numeric_limits<float>::infinity();
+  struct Extreme {
+    Vector2 reference;
+    bool refused;
+  };
+  for (const Extreme extreme : {Extreme{{3.4e38f, 3.4e38f}, false}, Extreme{{1e-38f, 1e-38f}, false},
+                                Extreme{{1e-45f, FLOAT_MAX}, false}, Extreme{{INFINITE, 1920}, true},
+                                Extreme{{std::numeric_limits<float>::quiet_NaN(), 1920}, true}}) {
+    test::UiScene scene(1080, 1920);
+    test::LogCapture log;
+    Canvas* canvas = scene.MakeCanvas();
+    auto* scaler = canvas->GetGameObject()->AddComponent<CanvasScaler>();
+    scaler->SetReferenceResolution(extreme.reference);
+    EXPECT_EQ(log.Count(engine::LogType::Error, "reference resolution"), extreme.refused ? 1 : 0);
+    if (extreme.refused) {
+      EXPECT_EQ(scaler->ReferenceResolution(), Vector2(1080, 1920));
+    }
+
+    // As wide as the reference layout, like a banner across the top of the screen.
+    RectTransform* banner = scene.MakeRect("Banner", canvas, {});
+    banner->SetAnchors(Vector2(0.5f, 1.0f), Vector2(0.5f, 1.0f));
+    banner->SetPivot(Vector2(0.5f, 0.5f));
+    banner->SetSizeDelta(Vector2(scaler->ReferenceResolution().x, 100.0f));
+    banner->SetAnchoredPosition(Vector2(0.0f, -100.0f));
+    RectTransform* fill = scene.MakeRect("Fill", banner, {});
+    fill->SetAnchors(Vector2(0, 0), Vector2(1, 1));
+    fill->SetSizeDelta(Vector2(0, 0));
+    scene.Driver().RunFrame();
+    scene.Driver().RunFrame();
+
+    const float factor = canvas->ScaleFactor();
+    EXPECT_TRUE(std::isfinite(factor) && factor > 0.0f) << factor;
+    for (const RectTransform* rect : {canvas->GetRectTransform(), banner, fill}) {
+      const Rect r = rect->Rect();
+      EXPECT_TRUE(std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) &&
+                  std::isfinite(r.height))
+          << rect->GetGameObject()->Name() << " under a reference of " << extreme.reference.x
+          << " x " << extreme.reference.y;
+    }
+  }
 }
 
 /// Reads a widget's width in Start, as views do when they set themselves up.

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <limits>
 #include <string>
 
+#include "common/log_capture.h"
 #include "common/test_world.h"
 #include "engine/game_object.h"
 #include "engine/ui/rect_transform.h"
@@ -152,6 +155,79 @@ TEST_F(RectTransformTest, OffsetsAndSizingHelpersKeepTheAnchorModelConsistent) {
   child->SetInsetAndSizeFromParentEdge(RectTransform::Edge::Left, 4.0f, 12.0f);
   EXPECT_FLOAT_EQ(child->GetWorldCorners()[0].x, -96.0f);
   EXPECT_FLOAT_EQ(child->GetWorldCorners()[2].x, -84.0f);
+}
+
+bool IsFinite(const Rect& r) {
+  return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) &&
+         std::isfinite(r.height);
+}
+
+bool IsFinite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// Sizes a hostile settings file or a degenerate scale can hand the layout. Sums of huge sizes
+// overflow to infinity, and 0 × infinity is NaN, which never equals itself: a change check that
+// compares such rectangles never settles and parent and children update each other for ever.
+struct HostileSize {
+  std::string name;
+  Vector2 size;  // the parent's size, and the stretched child's growth beyond it
+  bool reported;  // some rectangle would come out non-finite
+};
+
+class RectTransformHostileSizeTest : public RectTransformTest,
+                                     public ::testing::WithParamInterface<HostileSize> {};
+
+TEST_P(RectTransformHostileSizeTest, LayoutSettlesOnFiniteRectanglesAndReportsTheRest) {
+  const HostileSize& c = GetParam();
+  RectTransform* stretched = Child(parent, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+  RectTransform* filling = Child(stretched, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+  RectTransform* corner = Child(stretched, {1, 1}, {1, 1}, {1, 1}, {-5, -5}, {10, 10});
+
+  test::LogCapture log;
+  parent->SetSizeDelta(c.size);
+  stretched->SetSizeDelta(c.size);
+  // A screen canvas sets its size again every frame.
+  parent->SetSizeDelta(c.size);
+  stretched->SetSizeDelta(c.size);
+
+  for (const RectTransform* rt : {parent, stretched, filling, corner}) {
+    EXPECT_TRUE(IsFinite(rt->Rect())) << rt->GetGameObject()->Name();
+    for (const Vector3& corner3 : rt->GetWorldCorners()) EXPECT_TRUE(IsFinite(corner3));
+  }
+  if (c.reported) {
+    EXPECT_GE(log.Count(engine::LogType::Error, "non-finite"), 1);
+  } else {
+    EXPECT_TRUE(log.Entries().empty());
+    EXPECT_FLOAT_EQ(filling->Rect().width, 2.0f * c.size.x);
+  }
+  // At most one line per rectangle, however often the same values are set again.
+  EXPECT_LE(log.Entries().size(), 4u);
+
+  // Sane sizes lay out as if nothing had happened.
+  parent->SetSizeDelta(Vector2(400.0f, 300.0f));
+  stretched->SetSizeDelta(Vector2(-20.0f, -20.0f));
+  ExpectRect(filling->Rect(), {-190, -140, 380, 280});
+  ExpectVector(corner->GetTransform()->LocalPosition(), Vector3(185, 135, 0));
+}
+
+constexpr float FLOAT_MAX = std::numeric_limits<float>::max();
+constexpr float NOT_A_NUMBER = std::numeric_limits<float>::quiet_NaN();
+constexpr float INFINITE = std::numeric_limits<float>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, RectTransformHostileSizeTest,
+    ::testing::Values(HostileSize{"NotANumber", {NOT_A_NUMBER, NOT_A_NUMBER}, true},
+                      HostileSize{"Infinite", {INFINITE, INFINITE}, true},
+                      HostileSize{"NearlyTheLargestFloat", {3.4e38f, 3.4e38f}, true},
+                      HostileSize{"TheLargestFloat", {FLOAT_MAX, 100.0f}, true},
+                      HostileSize{"Tiny", {1e-38f, 1e-38f}, false}),
+    [](const ::testing::TestParamInfo<HostileSize>& sizeInfo) { return sizeInfo.param.name; });
+
+TEST_F(RectTransformTest, ANonFinitePositionOnTheTransformIsWrittenOver) {
+  RectTransform* child = Child(parent, {0, 0}, {0, 0}, {0, 0}, {10, 10}, {20, 20});
+  const Vector3 before = child->GetTransform()->LocalPosition();
+  child->GetTransform()->SetLocalPosition(Vector3(NOT_A_NUMBER, INFINITE, 3.0f));
+  EXPECT_EQ(child->AnchoredPosition(), Vector2(10, 10));
+  ExpectVector(child->GetTransform()->LocalPosition(), Vector3(before.x, before.y, 3.0f));
 }
 
 }  // namespace

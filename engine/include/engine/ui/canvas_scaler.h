@@ -2,6 +2,8 @@
 // resolution fitted to the screen's width, height or a blend of both.
 #pragma once
 
+#include <cmath>
+
 #include "engine/behaviour.h"
 #include "engine/math.h"
 
@@ -27,14 +29,17 @@ class CanvasScaler : public Behaviour {
   /// The factor of ConstantPixelSize; values at or below zero are refused (the factor stays).
   [[nodiscard]] float ScaleFactor() const { return _scaleFactor; }
   void SetScaleFactor(float factor);
-  /// The resolution the layout was made for; components at or below zero are refused.
+  /// The resolution the layout was made for; components at or below zero, or not finite, are
+  /// refused.
   [[nodiscard]] Vector2 ReferenceResolution() const { return _reference; }
   void SetReferenceResolution(Vector2 resolution);
-  /// 0 fits the width, 1 the height; clamped to [0, 1].
+  /// 0 fits the width, 1 the height; clamped to [0, 1], NaN ignored.
   [[nodiscard]] float MatchWidthOrHeight() const { return _match; }
-  void SetMatchWidthOrHeight(float match) { _match = Clamp01(match); }
+  void SetMatchWidthOrHeight(float match) {
+    if (!std::isnan(match)) _match = Clamp01(match);
+  }
 
-  /// The canvas scale factor for a screen of `screenSize` pixels.
+  /// The canvas scale factor for a screen of `screenSize` pixels: always positive and finite.
   [[nodiscard]] float ComputeScaleFactor(Vector2 screenSize) const;
 
  private:

@@ -25,6 +25,11 @@ namespace engine {
 ///
 /// Results are cached: a rectangle is recomputed only when one of its values, its parent's
 /// rectangle or its local position changed. A change of size reaches the children at once.
+///
+/// The rectangle and the local position it writes are always finite. Values that would make
+/// them infinite or NaN (sizes near the float limits overflow) are kept but not applied: the
+/// last finite rectangle stays and the case is logged once as an error. A non-finite position
+/// put on the Transform directly is written over with the last finite one.
 class RectTransform final : public Component {
  public:
   enum class Axis { Horizontal = 0, Vertical = 1 };
@@ -104,6 +109,7 @@ class RectTransform final : public Component {
   mutable std::uint64_t _version = 1;
   mutable bool _initialised = false;
   mutable bool _dirty = true;
+  mutable bool _reportedNonFinite = false;
   int _clipRequests = 0;
 };
 
