@@ -384,15 +384,16 @@ void World::DestroyObjectNow(GameObject& object) {
 }
 
 void World::DestroyComponentNow(Component& component) {
-  if (component._destroying) return;  // its teardown is under way further up the stack
   GameObject* object = component.GetGameObject();
   const Ref<Component> alive(&component);
   if (auto* behaviour = dynamic_cast<Behaviour*>(&component)) {
+    if (behaviour->_destroying) return;  // its teardown is under way further up the stack
     RunDestroyCallbacks(*behaviour);
     if (!alive) return;  // its object was freed from OnDestroy, and released it
     ReleaseBehaviour(*behaviour);
   }
-  component._destroying = true;
+  // Other components have no callbacks: one is out of the list before its destructor runs, so
+  // destroying it again from there finds nothing.
   RemoveComponent(*object, component);
 }
 

@@ -66,6 +66,7 @@ class Behaviour : public Component {
   bool _started = false;
   bool _enableNotified = false;  // OnEnable ran and OnDisable has not yet
   bool _queuedForStart = false;
+  bool _destroying = false;       // its teardown has begun: nothing wakes or enables it now
   bool _destroyNotified = false;  // OnDestroy ran (or was passed over: it never woke)
   bool _released = false;         // out of the world's lists and routines; freed shortly
   std::uint32_t _routineHead = 0xFFFFFFFFu;  // first routine slot of this behaviour, or none

@@ -36,7 +36,6 @@ class Component : public Object {
   friend class World;
   GameObject* _gameObject = nullptr;
   bool _destroyPending = false;
-  bool _destroying = false;  // its teardown has begun: OnDisable and OnDestroy run only once
 };
 
 }  // namespace engine
