@@ -58,7 +58,7 @@ void EnemyUnit::Init(const CellInfo& cellInfo, Cell* cell, Board* board, engine:
       return;
     }
     // Money mode.
-    CaptureThrowScale();
+    CaptureThrowBodyRest();
     if (_moneyGameMat) SetMeshMaterial(_moneyGameMat);
     if (engine::GameObject* bag = _moneyBag.Get(); bag != nullptr) bag->SetActive(true);
     Init_UI(CameraPitch(mainCamera));
@@ -86,7 +86,7 @@ void EnemyUnit::Init(const CellInfo& cellInfo, Cell* cell, Board* board, engine:
     Warn("Init", Part::ThrowChangedMesh);
   }
   CaptureModelPose();
-  CaptureThrowScale();
+  CaptureThrowBodyRest();
   if (mainCamera == nullptr) return;
   _mainCamera = mainCamera;
   Init_UI(CameraPitch(mainCamera));
@@ -112,32 +112,49 @@ void EnemyUnit::Init_UI(float panelRotationX) {
 }
 
 void EnemyUnit::Init_Slice() {
-  // Rest poses are captured on the object's first initialisation and kept across the pool.
+  // Rest poses and scales are captured on the object's first initialisation and kept across
+  // the pool: the pieces are shaped by their scale, so a release must give back exactly that.
   if (_fragmentPos.size() == _movableFragments.size() &&
-      _fragmentRot.size() == _movableFragments.size()) {
+      _fragmentRot.size() == _movableFragments.size() &&
+      _fragmentScale.size() == _movableFragments.size() &&
+      _fixedFragmentScale.size() == _fixedFragments.size()) {
     return;
   }
   _fragmentPos.clear();
   _fragmentRot.clear();
+  _fragmentScale.clear();
+  _fixedFragmentScale.clear();
   _fragmentPos.reserve(_movableFragments.size());
   _fragmentRot.reserve(_movableFragments.size());
+  _fragmentScale.reserve(_movableFragments.size());
+  _fixedFragmentScale.reserve(_fixedFragments.size());
   for (const auto& fragment : _movableFragments) {
     if (const engine::Rigidbody* body = fragment.Get(); body != nullptr) {
       _fragmentPos.push_back(body->GetTransform()->LocalPosition());
       _fragmentRot.push_back(body->GetTransform()->LocalRotation());
+      _fragmentScale.push_back(body->GetTransform()->LocalScale());
     } else {
       Warn("Init_Slice", Part::MovableFragment);
       _fragmentPos.push_back(engine::VECTOR3_ZERO);
       _fragmentRot.push_back(engine::QuaternionIdentity());
+      _fragmentScale.push_back(engine::VECTOR3_ONE);
     }
+  }
+  for (const auto& fragment : _fixedFragments) {
+    const engine::Rigidbody* body = fragment.Get();
+    _fixedFragmentScale.push_back(body != nullptr ? body->GetTransform()->LocalScale()
+                                                  : engine::VECTOR3_ONE);
   }
 }
 
-void EnemyUnit::CaptureThrowScale() {
+void EnemyUnit::CaptureThrowBodyRest() {
   const engine::Rigidbody* body = _throwRigid.Get();
   if (body == nullptr) return;
   if (engine::VectorsEqual(_originalThrowRigidLocalScale, engine::VECTOR3_ZERO)) {
-    _originalThrowRigidLocalScale = body->GetTransform()->LocalScale();
+    const engine::Transform* tf = body->GetTransform();
+    _originalThrowRigidLocalPos = tf->LocalPosition();
+    _originalThrowRigidLocalRot = tf->LocalRotation();
+    _originalThrowRigidLocalScale = tf->LocalScale();
   }
 }
 
@@ -280,7 +297,7 @@ void EnemyUnit::RestoreMovableFragments() {
     engine::Transform* tf = body->GetTransform();
     if (i < _fragmentPos.size()) tf->SetLocalPosition(_fragmentPos[i]);
     if (i < _fragmentRot.size()) tf->SetLocalRotation(_fragmentRot[i]);
-    tf->SetLocalScale(engine::VECTOR3_ONE);
+    tf->SetLocalScale(i < _fragmentScale.size() ? _fragmentScale[i] : engine::VECTOR3_ONE);
   }
 }
 
@@ -293,13 +310,20 @@ void EnemyUnit::RestoreThrowBody() {
   } else {
     Warn("Release", Part::ThrowCol);
   }
-  body->SetConstraints(engine::RigidbodyConstraints::FreezeAll);
   SetMeshMaterial(_originalMat);
   if (engine::GameObject* model = _model.Get(); model != nullptr) {
     model->GetTransform()->SetLocalPosition(_modelOriginPos);
     model->GetTransform()->SetLocalRotation(_modelOriginRot);
   }
-  body->GetTransform()->SetLocalScale(_originalThrowRigidLocalScale);
+  PutThrowBodyAtRest(*body);
+}
+
+void EnemyUnit::PutThrowBodyAtRest(engine::Rigidbody& body) {
+  // Frozen first, so the body follows the restored transform instead of the flight it had.
+  body.SetConstraints(engine::RigidbodyConstraints::FreezeAll);
+  body.GetTransform()->SetLocalPosition(_originalThrowRigidLocalPos);
+  body.GetTransform()->SetLocalRotation(_originalThrowRigidLocalRot);
+  body.GetTransform()->SetLocalScale(_originalThrowRigidLocalScale);
 }
 
 void EnemyUnit::Release_Other() {
@@ -308,9 +332,10 @@ void EnemyUnit::Release_Other() {
   if (ExpPanel* exp = _expPanel.Get(); exp != nullptr) exp->Release();
   ResetCommonState();
   RestoreMovableFragments();
-  for (const auto& fragment : _fixedFragments) {
-    if (engine::Rigidbody* body = fragment.Get(); body != nullptr) {
-      body->GetTransform()->SetLocalScale(engine::VECTOR3_ONE);
+  for (std::size_t i = 0; i < _fixedFragments.size(); ++i) {
+    if (engine::Rigidbody* body = _fixedFragments[i].Get(); body != nullptr) {
+      body->GetTransform()->SetLocalScale(i < _fixedFragmentScale.size() ? _fixedFragmentScale[i]
+                                                                         : engine::VECTOR3_ONE);
     }
   }
   if (engine::GameObject* ragdoll = _ragdoll.Get(); ragdoll != nullptr) ragdoll->SetActive(false);
@@ -468,9 +493,11 @@ void EnemyUnit::SetMovableFragments(std::vector<engine::Ref<engine::Rigidbody>> 
   // clone allocates nothing.
   _fragmentPos.reserve(_movableFragments.size());
   _fragmentRot.reserve(_movableFragments.size());
+  _fragmentScale.reserve(_movableFragments.size());
 }
 void EnemyUnit::SetFixedFragments(std::vector<engine::Ref<engine::Rigidbody>> fragments) {
   _fixedFragments = std::move(fragments);
+  _fixedFragmentScale.reserve(_fixedFragments.size());
 }
 void EnemyUnit::SetModel(engine::GameObject* model) { _model = model; }
 void EnemyUnit::SetRagdoll(engine::GameObject* ragdoll) { _ragdoll = ragdoll; }

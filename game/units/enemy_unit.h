@@ -136,7 +136,7 @@ class EnemyUnit : public UnitBase, public ISliceable, public IThrowable, public 
 
   void Init_UI(float panelRotationX);
   void Init_Slice();
-  void CaptureThrowScale();
+  void CaptureThrowBodyRest();
   void CaptureModelPose();
   void BuildCoinStack();
   /// Piles the boss's coins from height `y` up, leaving `y` at the top of the pile.
@@ -148,6 +148,8 @@ class EnemyUnit : public UnitBase, public ISliceable, public IThrowable, public 
   void ResetCommonState();
   void RestoreMovableFragments();
   void RestoreThrowBody();
+  /// The thrown body back at its rest pose and scale under the enemy (it is frozen first).
+  void PutThrowBodyAtRest(engine::Rigidbody& body);
 
   void PutBackEffect();
   void HideLevelPanel();
@@ -211,6 +213,9 @@ class EnemyUnit : public UnitBase, public ISliceable, public IThrowable, public 
   engine::Vector3 _modelOriginPos{0.0f};
   engine::Quaternion _modelOriginRot{1.0f, 0.0f, 0.0f, 0.0f};
   engine::RoutineHandle _co_Throw;
+  // The thrown body's rest under the enemy, taken at the first Init (a zero scale: not yet).
+  engine::Vector3 _originalThrowRigidLocalPos{0.0f};
+  engine::Quaternion _originalThrowRigidLocalRot{1.0f, 0.0f, 0.0f, 0.0f};
   engine::Vector3 _originalThrowRigidLocalScale{0.0f};
   engine::Ref<engine::Transform> _effectParent;
   engine::Ref<ExpPanel> _expPanel;
@@ -225,6 +230,8 @@ class EnemyUnit : public UnitBase, public ISliceable, public IThrowable, public 
   engine::Ref<MiningEnergy> _energy;
   std::vector<engine::Vector3> _fragmentPos;
   std::vector<engine::Quaternion> _fragmentRot;
+  std::vector<engine::Vector3> _fragmentScale;
+  std::vector<engine::Vector3> _fixedFragmentScale;
   std::shared_ptr<engine::Material> _originalMat;
   engine::Ref<engine::GameObject> _curEffect;
   engine::Vector3 _effectOriginLocalPos{0.0f};

@@ -132,17 +132,12 @@ void EnemyUnit::Release_Money() {
   if (_isBoss) {
     StopRoutine(_co_Throw);
     if (engine::Collider* col = _throwCol.Get(); col != nullptr) col->GetGameObject()->SetActive(false);
-    if (engine::Rigidbody* body = _throwRigid.Get(); body != nullptr) {
-      body->SetConstraints(engine::RigidbodyConstraints::FreezeAll);
-    }
+    if (engine::Rigidbody* body = _throwRigid.Get(); body != nullptr) PutThrowBodyAtRest(*body);
     if (engine::GameObject* model = _model.Get(); model != nullptr) {
       model->GetTransform()->SetLocalPosition(_modelOriginPos);
       model->GetTransform()->SetLocalRotation(_modelOriginRot);
     }
     SetMeshMaterial(_originalMat);
-    if (engine::Rigidbody* body = _throwRigid.Get(); body != nullptr) {
-      body->GetTransform()->SetLocalScale(_originalThrowRigidLocalScale);
-    }
   }
   ResetCommonState();
   PutBackEffect();

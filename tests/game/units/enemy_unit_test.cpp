@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/log_capture.h"
+#include "common/world_validation.h"
 #include "engine/game_object.h"
 #include "engine/math.h"
 #include "engine/physics/box_collider.h"
@@ -19,19 +20,26 @@
 #include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/primitives.h"
+#include "engine/render/renderer.h"
 #include "engine/template.h"
 #include "engine/transform.h"
 #include "engine/ui/image.h"
 #include "game/units/attack_type.h"
+#include "game/units/enemy_pool.h"
 #include "game/board/board.h"
 #include "game/presentation/exp_panel.h"
 #include "game/level/level_info.h"
 #include "game/presentation/level_panel.h"
 #include "game/modes/mining/mining_energy.h"
+#include "game/modes/mining/mining_game_pool.h"
 #include "game/modes/money/money_game_level_setting.h"
 #include "game/modes/money/money_game_pool.h"
 #include "game/units/player_unit.h"
 #include "game/modes/money/stacked_coin.h"
+#include "game/game_settings.h"
+#include "game/prefab_swaper.h"
+#include "game/templates/coin_template.h"
+#include "game/templates/enemy_templates.h"
 #include "game/game_test_support.h"
 
 namespace {
@@ -815,6 +823,194 @@ INSTANTIATE_TEST_SUITE_P(
                           "Co_Attacked_Mining"},
         MissingEffectCase{"BossStoneHit", GameMode::Mining, AttackType::None, true, "_particle_Slice",
                           "Co_Attacked_Mining_Boss"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// --- Released mid-death, then reused from the pool ------------------------------------------
+
+// The real templates in their mode's pool, taken the way the board takes them. One enemy dies,
+// is released while its death still runs and comes back from the pool beside a twin that never
+// died; from then on the two must be alike in every part and nothing of the old death may act.
+struct ReuseCase {
+  const char* name;
+  GameMode mode;
+  AttackType attack;
+  bool isBoss;
+  int framesBeforeRelease;
+};
+
+class EnemyReuseTest : public ::testing::TestWithParam<ReuseCase> {
+ protected:
+  void SetUp() override {
+    const ReuseCase& c = GetParam();
+    engine::World& world = *tw.world;
+    tw.driver->RunFrame();  // the clocks now step by 1/60 s
+    test::MakeGameManager(world, c.mode);
+    const Tessellon::Common::GameSettings settings;
+    coin = Tessellon::Common::CoinTemplate::Create(settings);
+    const auto templates = Tessellon::Common::EnemyTemplates::Create(settings, coin);
+    sabrelKey = c.isBoss ? templates.boss : templates.enemy;
+
+    auto* swaper = world.CreateGameObject("Swaper")->AddComponent<Tessellon::Common::PrefabSwaper>();
+    swaper->SetSabrelGamePrefabs({templates.enemy, templates.boss});
+    swaper->SetMoneyGamePrefabs({templates.enemyMoney, templates.bossMoney});
+    swaper->SetMiningGamePrefabs({templates.enemyMining, templates.bossMining});
+    swaper->Init();
+    GameObject* poolObject = world.CreateGameObject("Pool");
+    switch (c.mode) {
+      case GameMode::Money: {
+        auto* money = poolObject->AddComponent<MoneyGamePool>();
+        money->SetKeyPrefabs({templates.enemyMoney, templates.bossMoney, coin});
+        pool = money;
+        break;
+      }
+      case GameMode::Mining: {
+        auto* mining = poolObject->AddComponent<Tessellon::Common::MiningGamePool>();
+        mining->SetKeyPrefabs({templates.enemyMining, templates.bossMining});
+        pool = mining;
+        break;
+      }
+      default: {
+        auto* enemies = poolObject->AddComponent<Tessellon::Common::EnemyPool>();
+        enemies->SetKeyPrefabs({templates.enemy, templates.boss});
+        pool = enemies;
+        break;
+      }
+    }
+    pool->SetPoolCount(2);
+    pool->Init();
+
+    board = world.CreateGameObject("Board")->AddComponent<Board>();
+    GameObject* heroObject = world.CreateGameObject("Hero");
+    hero = heroObject->AddComponent<PlayerUnit>();
+    board->SetPlayer(hero);
+    hero->SetBoard(board);
+    hero->SetAttackType(c.attack);
+    hero->SetCoinKeyPrefab(coin);
+    hero->SetCoinParent(world.CreateGameObject("HeroCoins", heroObject->GetTransform())->GetTransform());
+    hero->Init(nullptr);
+    GameObject* cameraObject = world.CreateGameObject("Camera");
+    cameraObject->GetTransform()->SetRotation(engine::Euler(50.0f, 0.0f, 0.0f));
+    camera = cameraObject->AddComponent<engine::Camera>();
+    enemyParent = world.CreateGameObject("Enemies")->GetTransform();
+  }
+
+  // Takes an enemy from the pool and sets it up on a cell, as the board does.
+  EnemyUnit* Take(int row, int col) {
+    const bool swapped = GetParam().mode == GameMode::Money || GetParam().mode == GameMode::Mining;
+    GameObject* object = swapped
+                             ? Tessellon::Common::PrefabSwaper::Instance()->GetSwapObjectFromPool(sabrelKey)
+                             : pool->GetObject(sabrelKey);
+    if (object == nullptr) return nullptr;
+    object->GetTransform()->SetPosition(Board::BoardToWorldPos(row, col));
+    object->GetTransform()->SetParent(enemyParent, true);
+    auto* unit = object->GetComponent<EnemyUnit>();
+    CellInfo info;
+    info.KeyPrefab = sabrelKey;
+    info.Level = 4;
+    info.IsBoss = GetParam().isBoss;
+    unit->Init(info, nullptr, board, camera);
+    return unit;
+  }
+
+  // Releases an enemy and hands it back, as the board does.
+  void Give(EnemyUnit* unit) {
+    const engine::TemplateRef key = unit->KeyPrefab();
+    unit->Release();
+    pool->ReturnObject(key, unit->GetGameObject());
+  }
+
+  test::LogCapture log;
+  test::GameTestWorld tw;
+  engine::TemplateRef coin;
+  engine::TemplateRef sabrelKey;
+  ::ObjectPoolBase* pool = nullptr;
+  Board* board = nullptr;
+  PlayerUnit* hero = nullptr;
+  engine::Camera* camera = nullptr;
+  Transform* enemyParent = nullptr;
+};
+
+// Walks two instances of one template side by side below their roots: the same objects shown,
+// the same local poses, bodies frozen alike, the same materials. The transforms the animators
+// own (the rig, the panels' pop-ups) are re-posed by them on every update, so they are compared
+// only where shown and once the animators have run; the rig's scale never, as the idle
+// animation breathes it, each animator in its own phase.
+void ExpectAlike(const Transform* used, const Transform* fresh, const std::string& path, bool animated) {
+  const GameObject* a = used->GetGameObject();
+  const GameObject* b = fresh->GetGameObject();
+  EXPECT_EQ(a->ActiveSelf(), b->ActiveSelf()) << path;
+  const bool animatorOwned = a->Name() == "Rig" || a->Name() == "Pop";
+  if (!path.empty() && (!animatorOwned || (animated && a->ActiveInHierarchy()))) {
+    EXPECT_TRUE(engine::VectorsEqual(used->LocalPosition(), fresh->LocalPosition())) << path;
+    EXPECT_TRUE(engine::QuaternionsEqual(used->LocalRotation(), fresh->LocalRotation())) << path;
+    if (a->Name() != "Rig") {
+      EXPECT_TRUE(engine::VectorsEqual(used->LocalScale(), fresh->LocalScale())) << path;
+    }
+  }
+  const auto* bodyA = a->GetComponent<Rigidbody>();
+  const auto* bodyB = b->GetComponent<Rigidbody>();
+  ASSERT_EQ(bodyA == nullptr, bodyB == nullptr) << path;
+  if (bodyA != nullptr) {
+    EXPECT_EQ(bodyA->Constraints(), bodyB->Constraints()) << path;
+  }
+  const auto* meshA = a->GetComponent<engine::Renderer>();
+  const auto* meshB = b->GetComponent<engine::Renderer>();
+  ASSERT_EQ(meshA == nullptr, meshB == nullptr) << path;
+  if (meshA != nullptr) {
+    EXPECT_EQ(meshA->SharedMaterial(), meshB->SharedMaterial()) << path;
+  }
+
+  ASSERT_EQ(used->ChildCount(), fresh->ChildCount()) << path;
+  for (std::size_t i = 0; i < used->ChildCount(); ++i) {
+    const Transform* child = used->GetChild(i);
+    ExpectAlike(child, fresh->GetChild(i), path + "/" + child->GetGameObject()->Name(), animated);
+  }
+}
+
+TEST_P(EnemyReuseTest, AnEnemyReleasedMidDeathComesBackFromThePoolLikeAFreshOne) {
+  const ReuseCase& c = GetParam();
+  EnemyUnit* victim = Take(0, 0);
+  ASSERT_NE(victim, nullptr);
+  int calls = 0;
+  victim->ShowDeath(Vector3(0.0f, 0.0f, 1.0f), [&calls] { ++calls; }, [&calls] { ++calls; });
+  test::RunValidatedFrames(tw, c.framesBeforeRelease);
+  Give(victim);
+  test::RunValidatedFrames(tw, 1);
+
+  // The pool hands out its other instance first, then the released one.
+  EnemyUnit* twin = Take(0, 1);
+  EnemyUnit* reused = Take(0, 2);
+  ASSERT_NE(twin, nullptr);
+  ASSERT_EQ(reused, victim);
+  ASSERT_NE(twin, victim);
+  const int heroLevel = hero->Level();
+  const int callsAtRelease = calls;
+
+  for (int second = 0; second < 3; ++second) {
+    SCOPED_TRACE(testing::Message() << "after " << second << " s");
+    EXPECT_EQ(reused->Level(), twin->Level());
+    EXPECT_EQ(reused->IsBoss(), twin->IsBoss());
+    EXPECT_EQ(reused->StackedCoins().size(), twin->StackedCoins().size());
+    ExpectAlike(reused->GetTransform(), twin->GetTransform(), "", second > 0);
+    EXPECT_EQ(hero->Level(), heroLevel) << "the old death raised the hero again";
+    EXPECT_EQ(calls, callsAtRelease) << "the old death called back";
+    test::RunValidatedFrames(tw, 60);
+  }
+  // The templates are wired in full: the enemy never lacks a part, in either life.
+  EXPECT_EQ(log.Count(engine::LogType::Warning, "[EnemyUnit"), 0);
+  EXPECT_EQ(log.Count(engine::LogType::Error), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Deaths, EnemyReuseTest,
+    ::testing::Values(ReuseCase{"SlicedPiecesInTheAir", GameMode::Sabrel, AttackType::Slice, false, 30},
+                      ReuseCase{"SlicedPiecesShrinking", GameMode::Sabrel, AttackType::Slice, false, 75},
+                      ReuseCase{"ThrownInTheAir", GameMode::Weapon, AttackType::Throw, false, 20},
+                      ReuseCase{"ThrownBossInTheAir", GameMode::Weapon, AttackType::Throw, true, 20},
+                      ReuseCase{"MoneyBossThrownWithItsCoinsFlying", GameMode::Money, AttackType::None, true, 20},
+                      ReuseCase{"StoneWhileFlinging", GameMode::Mining, AttackType::None, false, 3},
+                      ReuseCase{"StoneWithItsEnergyFlying", GameMode::Mining, AttackType::None, false, 20},
+                      ReuseCase{"BossStoneWhileCracking", GameMode::Mining, AttackType::None, true, 10}),
     [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
