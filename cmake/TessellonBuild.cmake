@@ -21,6 +21,41 @@ function(tessellon_target_defaults target)
   endif()
 endfunction()
 
+# tessellon_include_root(<name> FROM <dir> ENTRIES <paths...>)
+#
+# Generates the include root ${CMAKE_BINARY_DIR}/include_roots/<name>: one symbolic link per
+# entry, <root>/<path> → <dir>/<path> (a folder or a single header), and nothing else. Links of
+# entries no longer listed are removed, so a header deleted from the source tree is gone from the
+# root too. Sets <name>_INCLUDE_ROOT in the caller's scope.
+function(tessellon_include_root name)
+  cmake_parse_arguments(R "" "FROM" "ENTRIES" ${ARGN})
+  set(root "${CMAKE_BINARY_DIR}/include_roots/${name}")
+  set(wanted "")
+  foreach(entry IN LISTS R_ENTRIES)
+    set(link "${root}/${entry}")
+    set(target "${R_FROM}/${entry}")
+    list(APPEND wanted "${link}")
+    if(IS_SYMLINK "${link}")
+      file(READ_SYMLINK "${link}" current)
+      if(current STREQUAL target)
+        continue()
+      endif()
+      file(REMOVE "${link}")
+    endif()
+    get_filename_component(link_parent "${link}" DIRECTORY)
+    file(MAKE_DIRECTORY "${link_parent}")
+    file(CREATE_LINK "${target}" "${link}" SYMBOLIC)
+  endforeach()
+  # Links are not followed here: the walk stays inside the generated root.
+  file(GLOB_RECURSE present LIST_DIRECTORIES true "${root}/*")
+  foreach(path IN LISTS present)
+    if(IS_SYMLINK "${path}" AND NOT path IN_LIST wanted)
+      file(REMOVE "${path}")
+    endif()
+  endforeach()
+  set(${name}_INCLUDE_ROOT "${root}" PARENT_SCOPE)
+endfunction()
+
 # tessellon_layer(NAME FOLDER <dir> DEPENDS <targets...> [LIBS <third-party...>] [EXCLUDE <subdirs...>])
 #
 # A layer's headers are included as "<folder>/<file>.h". The include root handed to dependents
@@ -29,12 +64,8 @@ endfunction()
 function(tessellon_layer name)
   cmake_parse_arguments(L "" "FOLDER" "DEPENDS;LIBS;EXCLUDE" ${ARGN})
   set(src_dir "${CMAKE_SOURCE_DIR}/${L_FOLDER}")
-  set(root "${CMAKE_BINARY_DIR}/include_roots/${name}")
-  get_filename_component(link_parent "${root}/${L_FOLDER}" DIRECTORY)
-  file(MAKE_DIRECTORY "${link_parent}")
-  if(NOT EXISTS "${root}/${L_FOLDER}")
-    file(CREATE_LINK "${src_dir}" "${root}/${L_FOLDER}" SYMBOLIC)
-  endif()
+  tessellon_include_root(${name} FROM "${CMAKE_SOURCE_DIR}" ENTRIES "${L_FOLDER}")
+  set(root "${${name}_INCLUDE_ROOT}")
 
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${src_dir}/*.cpp")
   # A nested layer (core/audio inside core) keeps its own sources.
