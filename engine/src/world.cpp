@@ -564,7 +564,6 @@ void World::RunDrawPass() {
   renderOverlay.Invoke();
 }
 
-
 // ---------------------------------------------------------------------------------------------
 // Validation
 
@@ -689,6 +688,11 @@ bool World::Validate() const {
       fault(fmt::format("a behaviour of '{}' disagrees with its enable state", name));
     }
   }
+
+  if (_awakeBatchDepth == 0 && (!_awakeQueue.empty() || _awakeQueueBusy != 0)) {
+    fault(fmt::format("{} behaviours wait to wake outside any batch", _awakeQueue.size()));
+  }
+  if (!_childWalk.empty()) fault("a walk of children was left unfinished");
 
   if (!_routines.Validate([&behaviours](const Behaviour* b) { return behaviours.contains(b); })) {
     ok = false;
