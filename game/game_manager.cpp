@@ -275,6 +275,18 @@ Board* GameManager::GameBoard() const { return _gameBoard.Get(); }
 EnemyPool* GameManager::GetEnemyPool() const { return _enemyPool.Get(); }
 InputController* GameManager::GetInputController() const { return _inputController.Get(); }
 
+void GameManager::Wire(const GameManagerDef& def) {
+  _enemyPool = def.enemyPool;
+  _wallPool = def.wallPool;
+  _moneyGamePool = def.moneyGamePool;
+  _miningGamePool = def.miningGamePool;
+  _swaper = def.swaper;
+  _gameBoard = def.gameBoard;
+  _inputController = def.inputController;
+  _moneyGameManager = def.moneyGameManager;
+  _fadeUI = def.fadeUI;
+}
+
 void GameManager::SetEnemyPool(EnemyPool* pool) { _enemyPool = pool; }
 void GameManager::SetWallPool(WallPool* pool) { _wallPool = pool; }
 void GameManager::SetMoneyGamePool(MoneyGamePool* pool) { _moneyGamePool = pool; }

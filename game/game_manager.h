@@ -30,6 +30,20 @@ class MoneyGamePool;
 class PrefabSwaper;
 class WallPool;
 
+/// The scene services a game manager drives, handed over at once by GameManager::Wire. The
+/// scene start checks them once and names every one that is missing.
+struct GameManagerDef {
+  EnemyPool* enemyPool = nullptr;
+  WallPool* wallPool = nullptr;
+  MoneyGamePool* moneyGamePool = nullptr;
+  MiningGamePool* miningGamePool = nullptr;
+  PrefabSwaper* swaper = nullptr;
+  Board* gameBoard = nullptr;
+  InputController* inputController = nullptr;
+  ::MoneyGameManager* moneyGameManager = nullptr;
+  FadeUI* fadeUI = nullptr;
+};
+
 class GameManager : public engine::Behaviour {
  public:
   /// Preference keys of the stage and of each mode's next level.
@@ -113,7 +127,9 @@ class GameManager : public engine::Behaviour {
   [[nodiscard]] EnemyPool* GetEnemyPool() const;
   [[nodiscard]] InputController* GetInputController() const;
 
-  // Scene references, wired by the scene builder.
+  // Scene references. The scene builder hands over all of them with Wire; a setter replaces
+  // one (tests build partial scenes).
+  void Wire(const GameManagerDef& def);
   void SetEnemyPool(EnemyPool* pool);
   void SetWallPool(WallPool* pool);
   void SetMoneyGamePool(MoneyGamePool* pool);

@@ -352,19 +352,21 @@ void BuildGameScene(engine::World& world) {
   const Hud hud = BuildHud(world, settings);
 
   auto* board = boardObject->AddComponent<Board>();
-  board->SetPlane(hud.hint);
-  board->SetWallMaker(walls);
-  board->SetPlayer(hero);
-  board->SetDirector(director);
-  board->SetFloor(floor->GetTransform());
-  board->SetMoveManager(mover);
-  board->SetWallParent(wallParent);
-  board->SetEnemyParent(enemyParent);
-  board->SetMainUI(hud.mainUI);
-  board->SetTestResolutionInit(true);
-  board->SetMoneyConfetti(confetti);
-  board->SetFloorMining(floorMining->GetTransform());
-  board->SetFloorWater(water->GetTransform());
+  board->Wire(BoardDef{
+      .plane = hud.hint,
+      .wallMaker = walls,
+      .player = hero,
+      .director = director,
+      .floor = floor->GetTransform(),
+      .moveManager = mover,
+      .wallParent = wallParent,
+      .enemyParent = enemyParent,
+      .mainUI = hud.mainUI,
+      .test_Resolution_Init = true,
+      .moneyConfetti = confetti,
+      .floor_Mining = floorMining->GetTransform(),
+      .floor_Water = water->GetTransform(),
+  });
 
   if (hero != nullptr) {
     hero->SetMainCamera(camera);
@@ -372,16 +374,17 @@ void BuildGameScene(engine::World& world) {
     hero->SetBoard(board);
   }
 
-  auto* manager = managerObject->AddComponent<GameManager>();
-  manager->SetEnemyPool(enemyPool);
-  manager->SetWallPool(wallPool);
-  manager->SetMoneyGamePool(moneyPool);
-  manager->SetMiningGamePool(miningPool);
-  manager->SetSwaper(swaper);
-  manager->SetGameBoard(board);
-  manager->SetInputController(input);
-  manager->SetMoneyGameManager(money);
-  manager->SetFadeUI(fade);
+  managerObject->AddComponent<GameManager>()->Wire(GameManagerDef{
+      .enemyPool = enemyPool,
+      .wallPool = wallPool,
+      .moneyGamePool = moneyPool,
+      .miningGamePool = miningPool,
+      .swaper = swaper,
+      .gameBoard = board,
+      .inputController = input,
+      .moneyGameManager = money,
+      .fadeUI = fade,
+  });
 }
 
 }  // namespace Tessellon::Common

@@ -75,6 +75,22 @@ void Board::OnDestroy() {
   _cells.clear();
 }
 
+void Board::Wire(const BoardDef& def) {
+  _plane = def.plane;
+  _wallMaker = def.wallMaker;
+  _player = def.player;
+  _director = def.director;
+  _floor = def.floor;
+  _moveManager = def.moveManager;
+  _wallParent = def.wallParent;
+  _enemyParent = def.enemyParent;
+  _mainUI = def.mainUI;
+  _test_Resolution_Init = def.test_Resolution_Init;
+  _moneyConfetti = def.moneyConfetti;
+  _floor_Mining = def.floor_Mining;
+  _floor_Water = def.floor_Water;
+}
+
 void Board::SetPlane(engine::GameObject* plane) { _plane = plane; }
 void Board::SetWallMaker(Walls* wallMaker) { _wallMaker = wallMaker; }
 void Board::SetPlayer(PlayerUnit* player) { _player = player; }

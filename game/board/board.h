@@ -32,6 +32,26 @@ class MoveManager;
 class PlayerUnit;
 class Walls;
 
+/// The scene references a board works with, handed over at once by Board::Wire. Each may be
+/// none; a board reports a missing one when it first needs it.
+struct BoardDef {
+  /// The swipe hint, destroyed when the first level is released.
+  engine::GameObject* plane = nullptr;
+  Walls* wallMaker = nullptr;
+  PlayerUnit* player = nullptr;
+  DirectingManager* director = nullptr;
+  engine::Transform* floor = nullptr;
+  MoveManager* moveManager = nullptr;
+  engine::Transform* wallParent = nullptr;
+  engine::Transform* enemyParent = nullptr;
+  MainUI* mainUI = nullptr;
+  /// Whether the director fits its framing to the board's corners.
+  bool test_Resolution_Init = false;
+  engine::GameObject* moneyConfetti = nullptr;
+  engine::Transform* floor_Mining = nullptr;
+  engine::Transform* floor_Water = nullptr;
+};
+
 /// Owns the loaded level at run time. A cell coordinate is a 2D vector (x = row, y = column);
 /// rows run along world +z, columns along world +x, one cell per world unit, the board's
 /// bottom-left corner at the world origin.
@@ -137,8 +157,10 @@ class Board : public engine::Behaviour {
   [[nodiscard]] engine::Vector3 CamPos_Normal() const { return _camPos_Normal; }
   [[nodiscard]] engine::Vector3 CamRot_Normal() const { return _camRot_Normal; }
 
-  // Scene references, wired once by the scene builder.
+  // Scene references. The scene builder hands over all of them with Wire; a setter replaces
+  // one (tests build partial scenes).
 
+  void Wire(const BoardDef& def);
   void SetPlane(engine::GameObject* plane);
   void SetWallMaker(Walls* wallMaker);
   void SetPlayer(PlayerUnit* player);

@@ -281,34 +281,33 @@ void BuildEnemy(GameObject& root, const Look& look, const GameSettings& settings
   auto* animator = root.AddComponent<engine::Animator>();
   animator->SetController(look.kind == Kind::Mining ? StoneController() : CreatureController());
 
-  auto* unit = root.AddComponent<EnemyUnit>();
-  unit->SetLevelPanel(levelPanel);
-  unit->SetAnimator(animator);
-  unit->SetWarnColor(e.warnColor);
-  unit->SetPassColor(e.passColor);
-  unit->SetMovableFragments(std::move(parts.movable));
-  unit->SetFixedFragments(std::move(parts.fixed));
-  unit->SetModel(parts.model);
-  unit->SetRagdoll(parts.ragdoll);
-  unit->SetParticleSlice(slice);
-  unit->SetThrowRigid(throwBody);
-  unit->SetThrowCol(throwCollider);
-  unit->SetThrowMat(throwMaterial);
-  unit->SetThrowChangedMesh(parts.mainMesh);
-  unit->SetParticleThrow(thrown);
-  unit->SetEffectParent(effects->GetTransform());
-  unit->SetExpPanel(expPanel);
-  unit->SetCoinParent(coinParent->GetTransform());
-  unit->SetStackedCoinKeyPrefab(coin);
-  unit->SetMiningEffect(miningEffect);
-  unit->SetBreakFragments(std::move(parts.breakFragments));
-  // The parts that may be none: the bag look and its material in the money mode only, the
-  // energy pickup in stones only.
-  if (look.kind == Kind::Money) {
-    unit->SetMoneyBag(parts.moneyBag);
-    unit->SetMoneyGameMat(moneyMaterial);
-  }
-  if (look.kind == Kind::Mining) unit->SetEnergy(parts.energy);
+  // The bag look (and so its material) exists in the money mode only, the energy pickup in
+  // stones only: the other modes' templates hand over none.
+  root.AddComponent<EnemyUnit>()->Wire(EnemyUnitDef{
+      .levelPanel = levelPanel,
+      .animator = animator,
+      .warnColor = e.warnColor,
+      .passColor = e.passColor,
+      .movableFragments = std::move(parts.movable),
+      .fixedFragments = std::move(parts.fixed),
+      .model = parts.model,
+      .ragdoll = parts.ragdoll,
+      .particle_Slice = slice,
+      .throwRigid = throwBody,
+      .throwCol = throwCollider,
+      .throwMat = throwMaterial,
+      .throwChangedMesh = parts.mainMesh,
+      .particle_Throw = thrown,
+      .effectParent = effects->GetTransform(),
+      .expPanel = expPanel,
+      .coinParent = coinParent->GetTransform(),
+      .stackedCoin_KeyPrefab = coin,
+      .miningEffect = miningEffect,
+      .breakFragments = std::move(parts.breakFragments),
+      .moneyBag = parts.moneyBag,
+      .moneyGameMat = look.kind == Kind::Money ? moneyMaterial : nullptr,
+      .energy = parts.energy,
+  });
 }
 
 engine::TemplateRef MakeTemplate(const char* name, Look look, const GameSettings& settings,

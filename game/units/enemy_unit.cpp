@@ -487,6 +487,32 @@ void EnemyUnit::Warn(const char* method, Part part) const {
 // Template wiring
 // ---------------------------------------------------------------------------------------------
 
+void EnemyUnit::Wire(EnemyUnitDef def) {
+  SetLevelPanel(def.levelPanel);
+  SetAnimator(def.animator);
+  _warnColor = def.warnColor;
+  _passColor = def.passColor;
+  SetMovableFragments(std::move(def.movableFragments));
+  SetFixedFragments(std::move(def.fixedFragments));
+  _model = def.model;
+  _ragdoll = def.ragdoll;
+  _particle_Slice = def.particle_Slice;
+  _throwRigid = def.throwRigid;
+  _throwCol = def.throwCol;
+  _throwMat = std::move(def.throwMat);
+  _throwChangedMesh = def.throwChangedMesh;
+  _particle_Throw = def.particle_Throw;
+  _effectParent = def.effectParent;
+  _expPanel = def.expPanel;
+  _coinParent = def.coinParent;
+  _stackedCoin_KeyPrefab = std::move(def.stackedCoin_KeyPrefab);
+  _miningEffect = def.miningEffect;
+  _breakFragments = std::move(def.breakFragments);
+  _moneyBag = def.moneyBag;
+  _moneyGameMat = std::move(def.moneyGameMat);
+  _energy = def.energy;
+}
+
 void EnemyUnit::SetMovableFragments(std::vector<engine::Ref<engine::Rigidbody>> fragments) {
   _movableFragments = std::move(fragments);
   // Room for the rest poses now, while the template is built, so the first Init of a pooled

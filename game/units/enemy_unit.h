@@ -18,6 +18,7 @@
 #include "game/units/unit_base.h"
 
 namespace engine {
+class Animator;
 class Camera;
 class Collider;
 class GameObject;
@@ -34,9 +35,43 @@ namespace Tessellon::Common {
 class Board;
 class Cell;
 class ExpPanel;
+class LevelPanel;
 class PlayerUnit;
 class StackedCoin;
 struct CellInfo;
+
+/// The parts of an enemy's template, handed over at once by EnemyUnit::Wire. Every mode's
+/// template has the same layout; the bag look and its material exist in the money mode only,
+/// the energy pickup in stones only, and a part used but missing is reported once per enemy.
+struct EnemyUnitDef {
+  LevelPanel* levelPanel = nullptr;
+  engine::Animator* animator = nullptr;
+  /// The boss panel's colours while the hero is weaker, and from when it is strong enough.
+  engine::Color warnColor{1.0f, 0.0f, 0.0f, 1.0f};
+  engine::Color passColor{0.0f, 1.0f, 0.0f, 1.0f};
+  /// The pieces of the broken model that fly off, and those that stay and shrink.
+  std::vector<engine::Ref<engine::Rigidbody>> movableFragments;
+  std::vector<engine::Ref<engine::Rigidbody>> fixedFragments;
+  engine::GameObject* model = nullptr;
+  engine::GameObject* ragdoll = nullptr;
+  engine::GameObject* particle_Slice = nullptr;
+  /// The thrown body, its collider, its flying material and the mesh that takes it.
+  engine::Rigidbody* throwRigid = nullptr;
+  engine::Collider* throwCol = nullptr;
+  std::shared_ptr<engine::Material> throwMat;
+  engine::Renderer* throwChangedMesh = nullptr;
+  engine::GameObject* particle_Throw = nullptr;
+  engine::Transform* effectParent = nullptr;
+  ExpPanel* expPanel = nullptr;
+  engine::Transform* coinParent = nullptr;
+  engine::TemplateRef stackedCoin_KeyPrefab;
+  engine::GameObject* miningEffect = nullptr;
+  /// A boss stone's pieces that crack in place before they fly.
+  std::vector<engine::Ref<engine::Transform>> breakFragments;
+  engine::GameObject* moneyBag = nullptr;
+  std::shared_ptr<engine::Material> moneyGameMat;
+  MiningEnergy* energy = nullptr;
+};
 
 class EnemyUnit : public UnitBase, public ISliceable, public IThrowable, public IBreakable {
  public:
@@ -97,7 +132,9 @@ class EnemyUnit : public UnitBase, public ISliceable, public IThrowable, public 
   [[nodiscard]] bool IsBoss() const { return _isBoss; }
   [[nodiscard]] engine::Camera* MainCamera() const;
 
-  // Template wiring.
+  // Template wiring. The template builder hands over every part with Wire; a setter replaces
+  // one (tests build partial enemies).
+  void Wire(EnemyUnitDef def);
   void SetWarnColor(engine::Color color) { _warnColor = color; }
   void SetPassColor(engine::Color color) { _passColor = color; }
   void SetMovableFragments(std::vector<engine::Ref<engine::Rigidbody>> fragments);

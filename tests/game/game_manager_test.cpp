@@ -150,15 +150,18 @@ struct SceneFixture : testing::Test {
     swaper->SetMoneyGamePrefabs({tpl("Enemy_Money"), tpl("Boss_Money")});
     swaper->SetMiningGamePrefabs({tpl("Enemy_Mining"), tpl("Boss_Mining")});
     board = child("Board")->AddComponent<Board>();
-    if (skip != "_enemyPool") manager->SetEnemyPool(child("EnemyPool")->AddComponent<EnemyPool>());
-    manager->SetWallPool(child("WallPool")->AddComponent<WallPool>());
-    manager->SetMoneyGamePool(child("MoneyPool")->AddComponent<MoneyGamePool>());
-    manager->SetMiningGamePool(child("MiningPool")->AddComponent<MiningGamePool>());
-    manager->SetSwaper(swaper);
-    if (skip != "_gameBoard") manager->SetGameBoard(board);
-    manager->SetInputController(child("Input")->AddComponent<InputController>());
-    manager->SetMoneyGameManager(child("Money")->AddComponent<MoneyGameManager>());
-    manager->SetFadeUI(child("Fade")->AddComponent<FadeUI>());
+    GameManagerDef def{.enemyPool = child("EnemyPool")->AddComponent<EnemyPool>(),
+                       .wallPool = child("WallPool")->AddComponent<WallPool>(),
+                       .moneyGamePool = child("MoneyPool")->AddComponent<MoneyGamePool>(),
+                       .miningGamePool = child("MiningPool")->AddComponent<MiningGamePool>(),
+                       .swaper = swaper,
+                       .gameBoard = board,
+                       .inputController = child("Input")->AddComponent<InputController>(),
+                       .moneyGameManager = child("Money")->AddComponent<MoneyGameManager>(),
+                       .fadeUI = child("Fade")->AddComponent<FadeUI>()};
+    if (skip == "_enemyPool") def.enemyPool = nullptr;
+    if (skip == "_gameBoard") def.gameBoard = nullptr;
+    manager->Wire(def);
   }
   /// Activates the manager: its start routine runs in the next frame, InGame one frame later.
   void StartScene() {

@@ -142,18 +142,18 @@ struct BoardScene {
     wallParent = w.CreateGameObject("WallParent")->GetTransform();
 
     board = w.CreateGameObject("Board")->AddComponent<tc::Board>();
-    board->SetWallMaker(walls);
-    board->SetPlayer(player);
-    board->SetDirector(director);
-    board->SetFloor(floor);
-    board->SetMoveManager(mover);
-    board->SetWallParent(wallParent);
-    board->SetEnemyParent(enemyParent);
-    board->SetMainUI(ui);
-    board->SetTestResolutionInit(fitToScreen);
-    board->SetMoneyConfetti(confetti);
-    board->SetFloorMining(floorMining);
-    board->SetFloorWater(floorWater);
+    board->Wire(tc::BoardDef{.wallMaker = walls,
+                             .player = player,
+                             .director = director,
+                             .floor = floor,
+                             .moveManager = mover,
+                             .wallParent = wallParent,
+                             .enemyParent = enemyParent,
+                             .mainUI = ui,
+                             .test_Resolution_Init = fitToScreen,
+                             .moneyConfetti = confetti,
+                             .floor_Mining = floorMining,
+                             .floor_Water = floorWater});
     player->SetBoard(board);
   }
 
