@@ -1,15 +1,22 @@
 // The preference store and its facade. Values live in a sorted map, so the file is written in
-// a stable key order; every write goes through WriteFileAtomically.
+// a stable key order; every write goes through WriteFileAtomically, and only a regular file of
+// bounded size is ever read.
 #include "engine/preferences.h"
 
 #include <atomic>
 #include <bit>
+#include <cerrno>
 #include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <optional>
 #include <system_error>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <nlohmann/json.hpp>
 
@@ -24,6 +31,10 @@ using Json = nlohmann::json;
 
 // How many skipped keys one load warning names before summarising the rest.
 constexpr std::size_t MAXIMUM_SKIPPED_KEYS_NAMED = 5;
+// Set-aside names tried (`.corrupt`, `.corrupt.1`, ...) before giving up.
+constexpr int MAXIMUM_ASIDE_NAMES = 1000;
+// The kernel's own bound on the links one lookup follows.
+constexpr int MAXIMUM_LINKS_FOLLOWED = 40;
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF. The JSON writer
 // would refuse anything else, so it is refused at the door instead.
@@ -72,6 +83,86 @@ bool SameValue(const V& a, const V& b) {
   return a == b;
 }
 
+std::string_view TypeName(fs::file_type type) {
+  switch (type) {
+    case fs::file_type::fifo: return "a FIFO";
+    case fs::file_type::character: return "a character device";
+    case fs::file_type::block: return "a block device";
+    case fs::file_type::socket: return "a socket";
+    case fs::file_type::directory: return "a folder";
+    default: return "not a regular file";
+  }
+}
+
+// The file that links at `file` lead to, or `file` itself: what is set aside goes beside the
+// real file, so that a link the player made keeps leading to the preferences.
+fs::path RealFile(const fs::path& file) {
+  fs::path current = file;
+  for (int followed = 0; followed < MAXIMUM_LINKS_FOLLOWED; ++followed) {
+    std::error_code ec;
+    if (!fs::is_symlink(current, ec)) return current;
+    const fs::path next = fs::read_symlink(current, ec);
+    if (ec) return current;
+    current = next.is_absolute() ? next : current.parent_path() / next;
+  }
+  return current;
+}
+
+// The n-th set-aside name of `file`: `<file>.corrupt`, then `<file>.corrupt.1`, ...
+fs::path AsideName(const fs::path& file, int n) {
+  fs::path aside = fs::path(file).concat(".corrupt");
+  if (n > 0) aside.concat(fmt::format(".{}", n));
+  return aside;
+}
+
+std::string Entries(std::size_t count) {
+  return fmt::format("{} {}", count, count == 1 ? "entry" : "entries");
+}
+
+bool NameTaken(const fs::path& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 || errno != ENOENT;
+}
+
+// Moves the file at `file` to its first free set-aside name; an earlier one is never replaced.
+std::optional<fs::path> MoveAside(const fs::path& file, std::string& reason) {
+  const fs::path real = RealFile(file);
+  for (int n = 0; n < MAXIMUM_ASIDE_NAMES; ++n) {
+    const fs::path aside = AsideName(real, n);
+    int result = ::renameat2(AT_FDCWD, real.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE);
+    // Filesystems without the flag: look first, then rename.
+    if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
+      if (NameTaken(aside)) continue;
+      result = ::rename(real.c_str(), aside.c_str());
+    }
+    if (result == 0) return aside;
+    if (errno == EEXIST) continue;
+    reason = std::generic_category().message(errno);
+    return std::nullopt;
+  }
+  reason = fmt::format("'{}' and the next {} names are taken", AsideName(real, 0).string(),
+                       MAXIMUM_ASIDE_NAMES - 1);
+  return std::nullopt;
+}
+
+// Writes `bytes`, the file as it was read, to its first free set-aside name.
+std::optional<fs::path> KeepAside(const fs::path& file, std::string_view bytes,
+                                  std::string& reason) {
+  const fs::path real = RealFile(file);
+  for (int n = 0; n < MAXIMUM_ASIDE_NAMES; ++n) {
+    const fs::path aside = AsideName(real, n);
+    if (NameTaken(aside)) continue;
+    if (!WriteFileAtomically(aside, bytes, &reason,
+                             {.createFolders = false, .writeThrough = false})) {
+      return std::nullopt;
+    }
+    return aside;
+  }
+  reason = fmt::format("'{}' and the next {} names are taken", AsideName(real, 0).string(),
+                       MAXIMUM_ASIDE_NAMES - 1);
+  return std::nullopt;
+}
+
 std::atomic<PreferenceStore*> g_current{nullptr};
 std::atomic<bool> g_warnedNoStore{false};
 
@@ -95,28 +186,43 @@ void PreferenceStore::Load() {
   RemoveStaleTemporaryFiles(_file);
 
   std::error_code ec;
-  if (fs::status(_file, ec).type() == fs::file_type::not_found) return;
+  const fs::file_status status = fs::status(_file, ec);
+  if (status.type() == fs::file_type::not_found) return;
+  // A FIFO would block the read until some writer came, a device could be read forever, and
+  // neither may be renamed aside or replaced: it stays as it is and the store never writes.
+  if (!ec && status.type() != fs::file_type::regular) {
+    _fileRefused = true;
+    Debug::LogErrorFormat(
+        "Preferences file '{}' is {}, not a regular file; leaving it as it is, starting with "
+        "empty preferences and saving none this session",
+        _file.string(), TypeName(status.type()));
+    return;
+  }
 
   // Whatever is at the path but cannot be used is moved aside rather than overwritten by the
   // next save, so the player's data is never silently lost.
   auto setAside = [this](const std::string& problem) {
-    const fs::path aside = fs::path(_file).concat(".corrupt");
-    std::error_code renameError;
-    fs::rename(_file, aside, renameError);
-    if (renameError) {
-      Debug::LogErrorFormat(
-          "Preferences file '{}' {}; could not move it aside ({}); starting with empty "
-          "preferences",
-          _file.string(), problem, renameError.message());
-    } else {
+    std::string reason;
+    if (const std::optional<fs::path> aside = MoveAside(_file, reason)) {
       Debug::LogErrorFormat(
           "Preferences file '{}' {}; moved it to '{}' and starting with empty preferences",
-          _file.string(), problem, aside.string());
+          _file.string(), problem, aside->string());
+    } else {
+      _fileRefused = true;
+      Debug::LogErrorFormat(
+          "Preferences file '{}' {}; could not move it aside ({}); starting with empty "
+          "preferences and saving none this session",
+          _file.string(), problem, reason);
     }
   };
 
+  if (const std::uintmax_t size = fs::file_size(_file, ec); !ec && size > MAXIMUM_FILE_BYTES) {
+    setAside(fmt::format("is {} bytes, more than the {} a preferences file may have", size,
+                         MAXIMUM_FILE_BYTES));
+    return;
+  }
   std::string readError;
-  const std::optional<std::string> text = ReadWholeFile(_file, &readError);
+  const std::optional<std::string> text = ReadRegularFile(_file, MAXIMUM_FILE_BYTES, &readError);
   if (!text) {
     setAside(fmt::format("cannot be read ({})", readError));
     return;
@@ -168,17 +274,31 @@ void PreferenceStore::Load() {
     skipped.push_back(fmt::format("'{}' ({})", key, value.is_number() ? "number out of range"
                                                                        : value.type_name()));
   }
-  if (!skipped.empty()) {
-    std::string named;
-    for (std::size_t i = 0; i < skipped.size() && i < MAXIMUM_SKIPPED_KEYS_NAMED; ++i) {
-      if (i > 0) named += ", ";
-      named += skipped[i];
-    }
-    if (skipped.size() > MAXIMUM_SKIPPED_KEYS_NAMED) {
-      named += fmt::format(" and {} more", skipped.size() - MAXIMUM_SKIPPED_KEYS_NAMED);
-    }
-    Debug::LogWarningFormat("Preferences file '{}': skipped {} entries of unsupported type: {}",
-                            _file.string(), skipped.size(), named);
+  if (skipped.empty()) return;
+  std::string named;
+  for (std::size_t i = 0; i < skipped.size() && i < MAXIMUM_SKIPPED_KEYS_NAMED; ++i) {
+    if (i > 0) named += ", ";
+    named += skipped[i];
+  }
+  if (skipped.size() > MAXIMUM_SKIPPED_KEYS_NAMED) {
+    named += fmt::format(" and {} more", skipped.size() - MAXIMUM_SKIPPED_KEYS_NAMED);
+  }
+  // The next save would drop those entries, so the file as it was is kept aside first. Once it
+  // is, the store is dirty: the next flush writes the file without them, and the next load
+  // does not keep another copy of the same entries.
+  std::string reason;
+  if (const std::optional<fs::path> aside = KeepAside(_file, *text, reason)) {
+    _dirty = true;
+    Debug::LogWarningFormat(
+        "Preferences file '{}': {} of unsupported type not used: {}; the file as it was is kept "
+        "at '{}'",
+        _file.string(), Entries(skipped.size()), named, aside->string());
+  } else {
+    _fileRefused = true;
+    Debug::LogErrorFormat(
+        "Preferences file '{}': {} of unsupported type not used: {}; could not keep the file "
+        "aside ({}), so it is left as it is and no preferences are saved this session",
+        _file.string(), Entries(skipped.size()), named, reason);
   }
 }
 
@@ -280,8 +400,13 @@ bool PreferenceStore::Save() {
     Debug::LogError("Could not save preferences: the store has no file");
     return false;
   }
+  // Refused when loading, which said so once: nothing at the path may be written over.
+  if (_fileRefused) return false;
   std::string reason;
-  if (!WriteFileAtomically(_file, Serialize(), &reason)) {
+  // The data folder is the program's own: made when missing. Anything at the path that is not
+  // a regular file (a FIFO or device put there since loading) is refused, never written to.
+  if (!WriteFileAtomically(_file, Serialize(), &reason,
+                           {.createFolders = true, .writeThrough = false})) {
     if (!_saveFailureLogged) {
       Debug::LogErrorFormat("Could not save preferences: {}", reason);
       _saveFailureLogged = true;

@@ -1,5 +1,6 @@
 // The preference store: round trips through the file, type rules, dirty tracking, damaged
-// files, failing saves (including a real file-size limit) and a writer killed mid-save.
+// files, failing saves (including a real file-size limit), a writer killed mid-save, and
+// things other than a file in the file's place.
 #include "engine/preferences.h"
 
 #include <bit>
@@ -10,6 +11,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <thread>
@@ -28,7 +31,9 @@
 #include <nlohmann/json.hpp>
 
 #include "common/log_capture.h"
+#include "common/output_target.h"
 #include "common/pipe_io.h"
+#include "common/run_in_child.h"
 #include "common/temp_dir.h"
 
 namespace {
@@ -303,32 +308,120 @@ TEST(PreferencesTest, CorruptFileIsSetAsideOnce) {
   }
 }
 
-TEST(PreferencesTest, EntriesOfUnsupportedTypesAreSkippedWithAWarning) {
+// Entries the store cannot hold are not used, but the next save would drop them: the file as
+// it was is kept aside first (after any earlier copy), then rewritten without them.
+TEST(PreferencesTest, EntriesOfUnsupportedTypesAreKeptAsideBeforeTheFileLosesThem) {
+  for (const bool earlierCopy : {false, true}) {
+    SCOPED_TRACE(earlierCopy ? "after an earlier set-aside copy" : "first copy");
+    test::TempDir dir;
+    const fs::path file = dir / "prefs.json";
+    const fs::path aside = dir / (earlierCopy ? "prefs.json.corrupt.1" : "prefs.json.corrupt");
+    if (earlierCopy) test::WriteFileText(dir / "prefs.json.corrupt", "earlier");
+    const std::string text = R"({
+      "keepInt": 7, "keepFloat": 1.5, "keepText": "ok", "unsigned": 2147483647,
+      "object": {"x": 1}, "array": [1, 2], "flag": true, "nothing": null,
+      "bigInt": 2147483648, "smallInt": -2147483649, "bigFloat": 1e300
+    })";
+    test::WriteFileText(file, text);
+
+    test::LogCapture log;
+    {
+      PreferenceStore store(file);
+      EXPECT_EQ(log.Count(LogType::Error), 0);
+      EXPECT_EQ(log.Count(LogType::Warning), 1);
+      EXPECT_EQ(log.Count(LogType::Warning, "7 entries"), 1);
+      EXPECT_EQ(log.Count(LogType::Warning, file.string()), 1);
+      EXPECT_EQ(log.Count(LogType::Warning, aside.string()), 1);
+      ExpectHolds(store, "keepInt", 7);
+      ExpectHolds(store, "keepFloat", 1.5f);
+      ExpectHolds(store, "keepText", std::string("ok"));
+      ExpectHolds(store, "unsigned", INT_MAX);
+      for (const char* key :
+           {"object", "array", "flag", "nothing", "bigInt", "smallInt", "bigFloat"}) {
+        EXPECT_FALSE(store.HasKey(key)) << key;
+      }
+      EXPECT_EQ(test::ReadFileText(aside), text);
+      EXPECT_EQ(test::ReadFileText(file), text) << "loading alone never rewrites the file";
+      EXPECT_TRUE(store.IsDirty()) << "the file still holds what the store does not";
+      ASSERT_TRUE(store.FlushIfDirty());
+    }
+    EXPECT_EQ(nlohmann::json::parse(test::ReadFileText(file)),
+              nlohmann::json::parse(R"({"keepInt": 7, "keepFloat": 1.5, "keepText": "ok",
+                                        "unsigned": 2147483647})"));
+    if (earlierCopy) {
+      EXPECT_EQ(test::ReadFileText(dir / "prefs.json.corrupt"), "earlier");
+    }
+
+    // Nothing is left to keep aside, so the next load neither warns nor copies again.
+    log.Clear();
+    PreferenceStore reloaded(file);
+    EXPECT_TRUE(log.Entries().empty());
+    EXPECT_FALSE(reloaded.IsDirty());
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()),
+              earlierCopy ? 3 : 2);
+  }
+}
+
+// Every corrupt file is kept: a later one goes to the next free name, never over an earlier
+// one. Through a link, the file it names is set aside beside itself and the link stays.
+TEST(PreferencesTest, CorruptFilesAreSetAsideUnderNumberedNames) {
+  for (const bool throughLink : {false, true}) {
+    SCOPED_TRACE(throughLink ? "through a link" : "the file itself");
+    test::TempDir dir;
+    const fs::path file = dir / "prefs.json";
+    const fs::path real = throughLink ? dir / "real" / "prefs.json" : file;
+    if (throughLink) {
+      fs::create_directory(dir / "real");
+      fs::create_symlink(fs::path("real") / "prefs.json", file);
+    }
+    const std::string corrupt[] = {"first {", "second [", "third \""};
+    const fs::path expected[] = {fs::path(real).concat(".corrupt"),
+                                 fs::path(real).concat(".corrupt.1"),
+                                 fs::path(real).concat(".corrupt.2")};
+    for (int i = 0; i < 3; ++i) {
+      test::WriteFileText(real, corrupt[i]);
+      test::LogCapture log;
+      PreferenceStore store(file);
+      EXPECT_EQ(log.Count(LogType::Error), 1);
+      EXPECT_EQ(log.Count(LogType::Error, expected[i].string()), 1);
+      EXPECT_FALSE(fs::exists(real));
+    }
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(test::ReadFileText(expected[i]), corrupt[i]);
+
+    PreferenceStore store(file);
+    store.SetInt("a", 1);
+    ASSERT_TRUE(store.Save());
+    EXPECT_EQ(fs::is_symlink(file), throughLink);
+    ExpectHolds(PreferenceStore(file), "a", 1);
+  }
+}
+
+// The largest file read is the cap: one byte more and the file is set aside unread (a runaway
+// file can neither fill the memory nor stall the start), and the store works on from empty.
+TEST(PreferencesTest, AFileOverTheSizeCapIsSetAsideUnread) {
+  const std::size_t cap = PreferenceStore::MAXIMUM_FILE_BYTES;
   test::TempDir dir;
   const fs::path file = dir / "prefs.json";
-  const std::string text = R"({
-    "keepInt": 7, "keepFloat": 1.5, "keepText": "ok", "unsigned": 2147483647,
-    "object": {"x": 1}, "array": [1, 2], "flag": true, "nothing": null,
-    "bigInt": 2147483648, "smallInt": -2147483649, "bigFloat": 1e300
-  })";
-  test::WriteFileText(file, text);
+  std::string atCap = "{\"a\": 1}";
+  atCap.resize(cap, ' ');
+  test::WriteFileText(file, atCap);
+  {
+    test::LogCapture log;
+    ExpectHolds(PreferenceStore(file), "a", 1);
+    EXPECT_TRUE(log.Entries().empty());
+  }
 
+  { std::ofstream grow(file, std::ios::app); grow << ' '; }
   test::LogCapture log;
   PreferenceStore store(file);
-  EXPECT_EQ(log.Count(LogType::Error), 0);
-  EXPECT_EQ(log.Count(LogType::Warning), 1);
-  EXPECT_EQ(log.Count(LogType::Warning, "7 entries"), 1);
-  EXPECT_EQ(log.Count(LogType::Warning, file.string()), 1);
-  ExpectHolds(store, "keepInt", 7);
-  ExpectHolds(store, "keepFloat", 1.5f);
-  ExpectHolds(store, "keepText", std::string("ok"));
-  ExpectHolds(store, "unsigned", INT_MAX);
-  for (const char* key : {"object", "array", "flag", "nothing", "bigInt", "smallInt", "bigFloat"}) {
-    EXPECT_FALSE(store.HasKey(key)) << key;
-  }
-  EXPECT_FALSE(store.IsDirty());
-  EXPECT_FALSE(fs::exists(dir / "prefs.json.corrupt"));
-  EXPECT_EQ(test::ReadFileText(file), text) << "loading alone never rewrites the file";
+  EXPECT_EQ(log.Count(LogType::Error), 1);
+  EXPECT_EQ(log.Count(LogType::Error, fmt::format("{} bytes, more than the {}", cap + 1, cap)), 1);
+  EXPECT_FALSE(store.HasKey("a"));
+  EXPECT_EQ(fs::file_size(dir / "prefs.json.corrupt"), cap + 1);
+  store.SetInt("b", 2);
+  ASSERT_TRUE(store.Save());
+  ExpectHolds(PreferenceStore(file), "b", 2);
+  EXPECT_EQ(log.Count(LogType::Error), 1);
 }
 
 TEST(PreferencesTest, FailedSaveKeepsValuesAndRetriesWithoutSpamming) {
@@ -650,6 +743,91 @@ TEST(PreferencesTest, FileSizeLimitMakesSaveFailWithoutHarm) {
       EXPECT_EQ(PreferenceStore(file).GetString("blob"), blob);
     }
     EXPECT_EQ(PreferenceStore(file).GetString("name"), "old");
+  }
+}
+
+using test::OutputTarget;
+
+// What loading and saving a store at `file` did, run in a child so that a store waiting on a
+// FIFO or reading a device without end fails the test instead of hanging it.
+std::string LoadAndSaveInChild(const fs::path& file) {
+  return test::RunInChild(
+      [&] {
+        test::LogCapture log;
+        PreferenceStore store(file);
+        const int errorsAtLoad = log.Count(LogType::Error);
+        const bool empty = !store.HasKey("a");
+        store.SetInt("a", 1);
+        const bool saved = store.Save();
+        const bool flushed = store.FlushIfDirty();
+        return fmt::format("errors={} naming={} empty={} saved={} flushed={} logged={}",
+                           errorsAtLoad, log.Count(LogType::Error, file.string()), empty, saved,
+                           flushed, log.Entries().size());
+      },
+      std::chrono::seconds(20));
+}
+
+class PreferencesOddFile : public testing::TestWithParam<OutputTarget::Kind> {};
+
+// A FIFO would stall the start, a device could be read without end, and neither may be
+// replaced: one line says so, the store runs on defaults, and nothing is written there.
+TEST_P(PreferencesOddFile, IsReportedOnceLeftAloneAndNeverWritten) {
+  test::TempDir dir;
+  OutputTarget target(GetParam(), dir.Path(), "prefs.json");
+  if (!target.Unavailable().empty()) GTEST_SKIP() << target.Unavailable();
+  EXPECT_EQ(LoadAndSaveInChild(target.Path()),
+            "errors=1 naming=1 empty=true saved=false flushed=false logged=1");
+  EXPECT_EQ(target.Received(), "");
+  EXPECT_EQ(target.Changed(), "");
+  for (const auto& entry : fs::directory_iterator(dir.Path())) {
+    EXPECT_EQ(entry.path().string().find(".corrupt"), std::string::npos) << entry.path();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, PreferencesOddFile,
+                         testing::Values(OutputTarget::Kind::Fifo, OutputTarget::Kind::DeviceNode,
+                                         OutputTarget::Kind::LinkToTerminal,
+                                         OutputTarget::Kind::LinkToFifo),
+                         [](const testing::TestParamInfo<OutputTarget::Kind>& param) {
+                           return std::string(test::KindName(param.param));
+                         });
+
+TEST(PreferencesTest, AFolderInPlaceOfTheFileIsLeftAlone) {
+  test::TempDir dir;
+  const fs::path file = dir / "prefs.json";
+  fs::create_directory(file);
+  test::WriteFileText(file / "inside", "kept");
+  EXPECT_EQ(LoadAndSaveInChild(file),
+            "errors=1 naming=1 empty=true saved=false flushed=false logged=1");
+  EXPECT_EQ(test::ReadFileText(file / "inside"), "kept");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+}
+
+// A FIFO or device put in the file's place after loading is not written to either: the save
+// fails with one line naming what is there, and a reader of the FIFO gets nothing.
+TEST(PreferencesTest, SavingRefusesAFifoOrDevicePutThereLater) {
+  for (const auto kind : {OutputTarget::Kind::Fifo, OutputTarget::Kind::LinkToTerminal}) {
+    SCOPED_TRACE(test::KindName(kind));
+    test::TempDir dir;
+    const fs::path file = dir / "prefs.json";
+    test::WriteFileText(file, R"({"a": 1})");
+    const std::string report = test::RunInChild(
+        [&] {
+          test::LogCapture log;
+          PreferenceStore store(file);
+          fs::remove(file);
+          OutputTarget target(kind, dir.Path(), "prefs.json");
+          store.SetInt("a", 2);
+          const bool saved = store.Save();
+          return fmt::format("saved={} errors={} named={} received={} changed={}", saved,
+                             log.Count(LogType::Error),
+                             log.Count(LogType::Error, kind == OutputTarget::Kind::Fifo
+                                                           ? "a FIFO, not a regular file"
+                                                           : "a character device"),
+                             target.Received().size(), target.Changed());
+        },
+        std::chrono::seconds(20));
+    EXPECT_EQ(report, "saved=false errors=1 named=1 received=0 changed=");
   }
 }
 

@@ -2,6 +2,7 @@
 // that is replaced atomically, plus the static facade the game uses to reach the current store.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -18,10 +19,23 @@ namespace engine {
 /// refused with a warning. Not thread-safe: the engine uses it from the main thread.
 class PreferenceStore {
  public:
-  /// Loads `file` if it exists. A file that is not a JSON object is reported once as an error,
-  /// moved aside to `<file>.corrupt` and the store starts empty; entries of unsupported types
-  /// are skipped with a warning. Temporaries left by a writer that was killed are removed.
-  /// An empty path makes a store kept in memory only: FlushIfDirty does nothing, Save fails.
+  /// The largest preferences file that is read; a larger one is set aside like a corrupt one.
+  static constexpr std::size_t MAXIMUM_FILE_BYTES = std::size_t{4} << 20;
+
+  /// Loads `file` if it exists (a link is followed to the file it names). Each problem is
+  /// reported once, as one line:
+  /// - A regular file that is not a JSON object, cannot be read or is larger than
+  ///   MAXIMUM_FILE_BYTES is moved aside to the first free name of `<file>.corrupt`,
+  ///   `<file>.corrupt.1`, ... (an earlier copy is never replaced) as an error, and the store
+  ///   starts empty.
+  /// - Anything else at the path (a FIFO, a device, a folder) is never read nor replaced: it is
+  ///   reported as an error and left as it is, the store starts empty, and Save fails for the
+  ///   life of the store. So does a file that could not be moved aside.
+  /// - Entries of unsupported types are not used. They are reported with a warning, the file as
+  ///   it was is copied to the next free set-aside name and the store is marked dirty, so the
+  ///   next flush writes the file without them.
+  /// Temporaries left by a writer that was killed are removed. An empty path makes a store kept
+  /// in memory only: FlushIfDirty does nothing, Save fails.
   explicit PreferenceStore(std::filesystem::path file);
   /// Detaches itself from the Preferences facade if it is the current store. Does not save:
   /// the owner flushes explicitly.
@@ -44,8 +58,10 @@ class PreferenceStore {
   /// True when a value changed since the last successful write (setting a key to the value it
   /// already holds is no change).
   [[nodiscard]] bool IsDirty() const { return _dirty; }
-  /// Writes all values now. On failure logs the reason (once until a save succeeds again),
-  /// keeps the values and the dirty flag so a later flush retries, and returns false.
+  /// Writes all values now (replacing the file atomically; the folder is made when missing). On
+  /// failure logs the reason (once until a save succeeds again), keeps the values and the dirty
+  /// flag so a later flush retries, and returns false. A file refused when loading is not
+  /// written and nothing more is logged.
   bool Save();
   /// Saves only when dirty; the engine calls it at the end of every frame and at exit.
   /// True when nothing needed writing or the write succeeded.
@@ -63,6 +79,8 @@ class PreferenceStore {
   std::map<std::string, Value, std::less<>> _values;
   bool _dirty = false;
   bool _saveFailureLogged = false;
+  // What is at the path must not be written over (reported when loading).
+  bool _fileRefused = false;
 };
 
 /// Static access to the current store (set by the engine's world). Without a current store
