@@ -72,8 +72,9 @@ bool WriteReport(const json& report, const std::string& target, std::string& err
     return true;
   }
   std::string reason;
-  if (!engine::WriteFileAtomically(target, text, &reason)) {
-    error = fmt::format("cannot write the report {}: {}", target, reason);
+  // The user's path: its folder was checked before the run and is not made now.
+  if (!engine::WriteFileAtomically(target, text, &reason, {.createFolders = false})) {
+    error = "--report: " + reason;
     return false;
   }
   return true;

@@ -120,7 +120,7 @@ json ProbeScreen(engine::World& world) {
 
 bool WriteProbe(engine::World& world, const std::filesystem::path& file, std::string& error) {
   const std::string text = ProbeScreen(world).dump(2) + "\n";
-  return engine::WriteFileAtomically(file, text, &error);
+  return engine::WriteFileAtomically(file, text, &error, {.createFolders = false});
 }
 
 }  // namespace tessellon

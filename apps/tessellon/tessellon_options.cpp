@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "engine/atomic_file.h"
 #include "engine/audio/audio_options.h"
 #include "engine/command_line.h"
 
@@ -40,6 +41,32 @@ std::vector<engine::CommandLine::Option> AllOptions() {
 bool Fail(std::string& error, std::string message) {
   error = std::string(PROGRAM) + ": " + std::move(message);
   return false;
+}
+
+// The data folder is made (with its parents) when the world opens; a file in its place, or in
+// the place of a parent, would leave the game without its preferences, so it is refused now.
+bool CheckDataFolder(const std::filesystem::path& folder, std::string& error) {
+  namespace fs = std::filesystem;
+  for (fs::path existing = folder; !existing.empty(); existing = existing.parent_path()) {
+    std::error_code ec;
+    const fs::file_type type = fs::status(existing, ec).type();
+    if (type == fs::file_type::not_found) {
+      if (existing == existing.parent_path()) break;
+      continue;
+    }
+    if (type == fs::file_type::directory) return true;
+    if (ec) return Fail(error, "--data-dir: '" + existing.string() + "': " + ec.message());
+    return Fail(error, "--data-dir: '" + existing.string() + "' is not a folder");
+  }
+  return true;
+}
+
+// An output path is checked before the run, so that a mistyped one is known at once rather
+// than after a long run; nothing is created for it (a missing folder is an error).
+bool CheckOutput(const char* option, const std::filesystem::path& path, std::string& error) {
+  std::string reason;
+  if (engine::CheckOutputPath(path, &reason)) return true;
+  return Fail(error, std::string("--") + option + ": " + reason);
 }
 
 // The command line's own message, already prefixed with the program's name.
@@ -95,6 +122,7 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
   std::filesystem::path path;
   if (commandLine.Has("data-dir")) {
     if (!commandLine.GetPath("data-dir", path)) return Rejected(commandLine, error);
+    if (!CheckDataFolder(path, error)) return false;
     options.dataDir = path;
   }
   if (commandLine.Has("assets-dir")) {
@@ -135,10 +163,7 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
     if (commandLine.Has("dt")) options.dt = static_cast<double>(dt);
     if (const std::optional<std::string> report = commandLine.Value("report")) {
       if (report->empty()) return Fail(error, "--report needs a file name or -");
-      std::error_code ec;
-      if (*report != "-" && std::filesystem::is_directory(*report, ec)) {
-        return Fail(error, "--report: " + *report + " is a folder, not a file");
-      }
+      if (*report != "-" && !CheckOutput("report", *report, error)) return false;
       options.report = *report;
     }
   } else {
@@ -151,7 +176,12 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
     if (commandLine.Has("probe")) {
       if (!commandLine.Has("screenshot")) return Fail(error, "--probe needs --screenshot");
       if (!commandLine.GetPath("probe", path)) return Rejected(commandLine, error);
+      if (!CheckOutput("probe", path, error)) return false;
       options.probeFile = path;
+    }
+    if (options.window.screenshotPath &&
+        !CheckOutput("screenshot", *options.window.screenshotPath, error)) {
+      return false;
     }
   }
 
@@ -161,6 +191,9 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
   const std::optional<engine::AudioSettings> audio =
       engine::AudioSettingsFromCommandLine(commandLine, defaults);
   if (!audio) return Rejected(commandLine, error);
+  if (!audio->captureFile.empty() && !CheckOutput("audio-capture", audio->captureFile, error)) {
+    return false;
+  }
   options.audio = *audio;
   return true;
 }

@@ -45,7 +45,10 @@ struct Options {
 };
 
 /// Reads argv into `options`. False with a one-line message in `error` for anything wrong
-/// (unknown option, bad value, an option of the other mode, a level file that is not there).
+/// (unknown option, bad value, an option of the other mode, a level file that is not there, an
+/// output that cannot be written where it is named, a data folder that is a file). Outputs
+/// (--report, --screenshot, --probe, --audio-capture) are checked here, before any run, with
+/// engine::CheckOutputPath: their folder must exist.
 bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error);
 
 /// "R U L D" (any case, separated by spaces or commas) as swipes; false for any other word.

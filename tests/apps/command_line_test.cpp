@@ -1,8 +1,10 @@
-// The executable's refusals: every bad argument ends with one line and status 2, a game without
+// The executable's refusals: every bad argument ends with one line and status 2 (an output that
+// cannot be written where it is named too, before any run and creating nothing), a game without
 // level 1 exits 2 headless and shows the reason in the window, and so does a window that
 // cannot open. And --exit-when-playable, which ends either run at its first playable frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -27,13 +29,28 @@ void PrintTo(const BadArguments& bad, std::ostream* out) {
 
 class TessellonArguments : public testing::TestWithParam<BadArguments> {};
 
+// Every entry under `root`, relative to it, in order.
+std::vector<std::string> Tree(const std::filesystem::path& root) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    names.push_back(entry.path().lexically_relative(root).string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The run's folder holds a file "plain" and a folder "folder"; a refused run adds nothing.
 TEST_P(TessellonArguments, ExitWithTwoAndOneLine) {
   test::TempDir dir;
+  test::WriteFileText(dir / "plain", "a file");
+  std::filesystem::create_directory(dir / "folder");
+  const std::vector<std::string> before = Tree(dir.Path());
   const apptest::RunResult run = apptest::RunTessellon(GetParam().args, dir.Path());
   EXPECT_EQ(run.exitCode, 2) << run.err;
   EXPECT_TRUE(run.out.empty()) << run.out;
   EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
   EXPECT_NE(run.err.find(GetParam().mentions), std::string::npos) << run.err;
+  EXPECT_EQ(Tree(dir.Path()), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -49,6 +66,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadArguments{"MissingAssetsFolder", {"--headless", "--assets-dir", "no/such/folder"}, "--assets-dir"},
         BadArguments{"EmptyReport", {"--headless", "--report", ""}, "--report"},
         BadArguments{"ReportIntoAFolder", {"--headless", "--report", "."}, "--report"},
+        BadArguments{"ReportIntoAMissingFolder", {"--headless", "--report", "a/b/c/r.json"},
+                     "--report: cannot write 'a/b/c/r.json': the folder 'a/b/c' does not exist"},
+        BadArguments{"ReportUnderAFile", {"--headless", "--report", "plain/r.json"}, "--report"},
+        BadArguments{"ScreenshotIntoAMissingFolder", {"--screenshot", "no/such/shot.png"}, "--screenshot"},
+        BadArguments{"ScreenshotIntoAFolder", {"--screenshot", "folder"}, "--screenshot"},
+        BadArguments{"ProbeIntoAMissingFolder", {"--screenshot", "shot.png", "--probe", "no/probe.json"}, "--probe"},
+        BadArguments{"AudioCaptureIntoAFolder", {"--headless", "--audio-capture", "folder"}, "--audio-capture"},
+        BadArguments{"AudioCaptureIntoAMissingFolder", {"--headless", "--exit-when-playable", "--audio-capture", "no/such/mix.wav"}, "--audio-capture"},
+        BadArguments{"DataDirIsAFile", {"--headless", "--data-dir", "plain"}, "--data-dir: 'plain' is not a folder"},
+        BadArguments{"DataDirUnderAFile", {"--headless", "--data-dir", "plain/data"}, "--data-dir"},
         BadArguments{"ScreenshotHeadless", {"--headless", "--screenshot", "shot.png"}, "--headless"},
         BadArguments{"ReportInTheWindow", {"--report", "-"}, "--headless"},
         BadArguments{"ProbeWithoutScreenshot", {"--probe", "probe.json"}, "--screenshot"},
