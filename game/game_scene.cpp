@@ -311,20 +311,10 @@ void BuildGameScene(engine::World& world) {
   auto* block = blockObject != nullptr ? blockObject->GetComponent<AcadeIdleBlock>() : nullptr;
   GameObject* confetti = nullptr;
   if (blockObject != nullptr) {
-    ModelKit::BurstStyle style;
-    style.count = settings.board.confettiCount;
-    style.shape = engine::ParticleShape::Cone;
-    style.coneAngle = 55.0f;
-    style.speedMin = 5.0f;
-    style.speedMax = 9.0f;
-    style.lifetimeMin = 1.2f;
-    style.lifetimeMax = 2.2f;
-    style.gravity = 0.5f;
-    style.startSize = 0.16f;
-    style.endSize = 0.1f;
     engine::Transform* stand = blockObject->GetTransform()->Find("Stand");
     confetti = ModelKit::AddBurst(stand != nullptr ? stand : blockObject->GetTransform(), "MoneyConfetti",
-                                  Vector3(0.0f, 1.0f, 0.0f), style, settings.board.confettiColors)
+                                  Vector3(0.0f, 1.0f, 0.0f), settings.board.confettiCount,
+                                  settings.moneyConfetti, settings.board.confettiColors)
                    ->GetGameObject();
     confetti->SetActive(false);
     blockObject->SetActive(false);

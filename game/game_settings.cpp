@@ -201,6 +201,18 @@ void VisitHud(V& v, S& s) {
   v.Number("hintBottom", s.hintBottom, -MAX_UI_PIXELS, MAX_UI_PIXELS);
 }
 
+template <class V, class S>
+void VisitBurst(V& v, S& s) {
+  v.Shape("shape", s.shape);
+  v.Number("coneAngle", s.coneAngle, 0.0f, 180.0f);
+  v.Number("radius", s.radius, 0.0f, 10.0f);
+  v.Range("speed", s.speedMin, s.speedMax, 0.0f, 100.0f);
+  v.Range("lifetime", s.lifetimeMin, s.lifetimeMax, 0.0f, 60.0f);
+  v.Number("gravity", s.gravity, -10.0f, 10.0f);
+  v.Number("startSize", s.startSize, 0.0f, 10.0f);
+  v.Number("endSize", s.endSize, 0.0f, 10.0f);
+}
+
 template <class V, class G>
 void VisitAll(V& v, G& settings) {
   v.Section("camera", settings.camera, [](V& s, auto& g) { VisitCamera(s, g); });
@@ -213,7 +225,16 @@ void VisitAll(V& v, G& settings) {
   v.Section("board", settings.board, [](V& s, auto& g) { VisitBoard(s, g); });
   v.Section("purchase", settings.purchase, [](V& s, auto& g) { VisitPurchase(s, g); });
   v.Section("hud", settings.hud, [](V& s, auto& g) { VisitHud(s, g); });
+  v.Section("sliceEffect", settings.sliceEffect, [](V& s, auto& g) { VisitBurst(s, g); });
+  v.Section("throwEffect", settings.throwEffect, [](V& s, auto& g) { VisitBurst(s, g); });
+  v.Section("miningEffect", settings.miningEffect, [](V& s, auto& g) { VisitBurst(s, g); });
+  v.Section("appearEffect", settings.appearEffect, [](V& s, auto& g) { VisitBurst(s, g); });
+  v.Section("moneyConfetti", settings.moneyConfetti, [](V& s, auto& g) { VisitBurst(s, g); });
 }
+
+// The names a particle shape is written with.
+constexpr std::pair<engine::ParticleShape, const char*> PARTICLE_SHAPES[] = {
+    {engine::ParticleShape::Cone, "Cone"}, {engine::ParticleShape::Sphere, "Sphere"}};
 
 bool IsFiniteNumber(const json& value) {
   return value.is_number() && std::isfinite(value.get<double>());
@@ -361,6 +382,35 @@ class Reader {
     out = engine::Vector2(parsed[0], parsed[1]);
   }
 
+  // [min, max] with min <= max, both in [lo, hi].
+  void Range(const char* name, float& min, float& max, float lo, float hi) {
+    const json* value = Member(name);
+    if (value == nullptr) return;
+    float parsed[2];
+    if (!ReadFloats(*value, parsed)) {
+      Warn(name, "is not a list of two numbers [min, max]");
+      return;
+    }
+    if (parsed[0] < lo || parsed[1] > hi || parsed[0] > parsed[1]) {
+      Warn(name, fmt::format("is not a range [min, max] within [{}, {}]", lo, hi));
+      return;
+    }
+    min = parsed[0];
+    max = parsed[1];
+  }
+
+  void Shape(const char* name, engine::ParticleShape& out) {
+    const json* value = Member(name);
+    if (value == nullptr) return;
+    for (const auto& [shape, shapeName] : PARTICLE_SHAPES) {
+      if (value->is_string() && value->get<std::string>() == shapeName) {
+        out = shape;
+        return;
+      }
+    }
+    Warn(name, "is not a particle shape (\"Cone\" or \"Sphere\")");
+  }
+
   // A curve that rises over [0, 1]: the easing of camera moves.
   void Curve(const char* name, engine::AnimationCurve& out) {
     const json* value = Member(name);
@@ -460,6 +510,14 @@ class Writer {
   }
   void Curve(const char* name, const engine::AnimationCurve& value) {
     (*_out)[name] = value.ToJson();
+  }
+  void Range(const char* name, float min, float max, float, float) {
+    (*_out)[name] = json::array({Tidy(min), Tidy(max)});
+  }
+  void Shape(const char* name, engine::ParticleShape value) {
+    for (const auto& [shape, shapeName] : PARTICLE_SHAPES) {
+      if (shape == value) (*_out)[name] = shapeName;
+    }
   }
   void Text(const char* name, const std::string& value) { (*_out)[name] = value; }
 

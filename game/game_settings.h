@@ -11,6 +11,7 @@
 
 #include "engine/animation/animation_curve.h"
 #include "engine/math.h"
+#include "engine/render/particle_burst.h"
 
 namespace engine {
 class ResourceCache;
@@ -20,7 +21,8 @@ namespace Tessellon::Common {
 
 /// Values of the game scene. Every member has a default that makes a complete, playable scene;
 /// the asset only needs the members it changes. Members are grouped as in the asset:
-/// { "camera": {...}, "light": {...}, "pools": {...}, "hero": {...}, ... }.
+/// { "camera": {...}, "light": {...}, "pools": {...}, "hero": {...}, ... }; each particle
+/// burst is a group of its own ("sliceEffect", "moneyConfetti", ...).
 struct GameSettings {
   /// The main camera and how it eases its moves.
   struct CameraSettings {
@@ -210,6 +212,27 @@ struct GameSettings {
     float hintBottom = 90.0f;
   };
 
+  /// One particle burst's emitter: the directions it throws particles in (a cone around its
+  /// up, or every way), the radius they start within, their speed and lifetime ranges, the
+  /// share of gravity they feel, and their size at birth and at death. How many particles a
+  /// burst throws is set with its owner: enemies.effectParticles for the enemies' hit effects
+  /// and drilling sparks, board.confettiCount for the purchase's appear effect and the
+  /// money finale's confetti.
+  struct BurstSettings {
+    engine::ParticleShape shape = engine::ParticleShape::Cone;
+    /// Degrees from the emitter's up; a sphere ignores it.
+    float coneAngle = 30.0f;
+    float radius = 0.1f;
+    float speedMin = 2.0f;
+    float speedMax = 5.0f;
+    /// Seconds.
+    float lifetimeMin = 0.35f;
+    float lifetimeMax = 0.7f;
+    float gravity = 1.0f;
+    float startSize = 0.16f;
+    float endSize = 0.0f;
+  };
+
   CameraSettings camera;
   LightSettings light;
   PoolSettings pools;
@@ -220,6 +243,38 @@ struct GameSettings {
   BoardSettings board;
   PurchaseSettings purchase;
   HudSettings hud;
+  /// The enemies' hit effects: the slice (or a stone's shatter) and the throw (or a money
+  /// boss's coin burst), and the sparks of a stone being drilled.
+  BurstSettings sliceEffect{.coneAngle = 60.0f};
+  BurstSettings throwEffect{.shape = engine::ParticleShape::Sphere,
+                            .coneAngle = 60.0f,
+                            .speedMin = 1.5f,
+                            .speedMax = 3.5f,
+                            .gravity = 0.3f};
+  BurstSettings miningEffect{.coneAngle = 45.0f,
+                             .speedMin = 2.5f,
+                             .speedMax = 5.5f,
+                             .lifetimeMin = 0.25f,
+                             .lifetimeMax = 0.6f,
+                             .startSize = 0.1f};
+  /// The burst over the purchase block when a bought object appears.
+  BurstSettings appearEffect{.coneAngle = 40.0f,
+                             .speedMin = 4.0f,
+                             .speedMax = 8.0f,
+                             .lifetimeMin = 0.8f,
+                             .lifetimeMax = 1.5f,
+                             .gravity = 0.7f,
+                             .startSize = 0.14f,
+                             .endSize = 0.06f};
+  /// The confetti of the money finale.
+  BurstSettings moneyConfetti{.coneAngle = 55.0f,
+                              .speedMin = 5.0f,
+                              .speedMax = 9.0f,
+                              .lifetimeMin = 1.2f,
+                              .lifetimeMax = 2.2f,
+                              .gravity = 0.5f,
+                              .startSize = 0.16f,
+                              .endSize = 0.1f};
 
   /// The data asset's resource path.
   static constexpr std::string_view RESOURCE_PATH = "GameSettings";

@@ -230,41 +230,24 @@ void BuildEnemy(GameObject& root, const Look& look, const GameSettings& settings
 
   // Hit effects.
   GameObject* effects = ModelKit::Group(self, "Effects", Vector3(0.0f, 0.45f * scale, 0.0f));
-  ModelKit::BurstStyle burst;
-  burst.count = e.effectParticles;
-  burst.shape = engine::ParticleShape::Cone;
-  burst.coneAngle = 60.0f;
   const engine::Color bodyColour = look.kind == Kind::Mining ? e.stoneColor : e.sliceEffectColor;
   const engine::Color sliceColours[] = {e.sliceEffectColor, bodyColour};
   GameObject* slice = ModelKit::AddBurst(effects->GetTransform(), "SliceEffect", engine::VECTOR3_ZERO,
-                                         burst, sliceColours)
+                                         e.effectParticles, settings.sliceEffect, sliceColours)
                           ->GetGameObject();
-  burst.shape = engine::ParticleShape::Sphere;
-  burst.speedMin = 1.5f;
-  burst.speedMax = 3.5f;
-  burst.gravity = 0.3f;
   const engine::Color throwColours[] = {e.throwEffectColor,
                                         look.kind == Kind::Money ? settings.coin.color : e.crownColor};
   GameObject* thrown = ModelKit::AddBurst(effects->GetTransform(), "ThrowEffect", engine::VECTOR3_ZERO,
-                                          burst, throwColours)
+                                          e.effectParticles, settings.throwEffect, throwColours)
                            ->GetGameObject();
   slice->SetActive(false);
   thrown->SetActive(false);
 
   // Every template carries the drilling sparks, as every enemy expects them; only the mining
   // mode ever shows them.
-  ModelKit::BurstStyle sparks;
-  sparks.count = e.effectParticles;
-  sparks.shape = engine::ParticleShape::Cone;
-  sparks.coneAngle = 45.0f;
-  sparks.speedMin = 2.5f;
-  sparks.speedMax = 5.5f;
-  sparks.lifetimeMin = 0.25f;
-  sparks.lifetimeMax = 0.6f;
-  sparks.startSize = 0.1f;
   const engine::Color sparkColours[] = {e.miningEffectColor, engine::Color::WHITE};
   GameObject* miningEffect = ModelKit::AddBurst(self, "MiningEffect", Vector3(0.0f, 0.6f * scale, 0.0f),
-                                                sparks, sparkColours)
+                                                e.effectParticles, settings.miningEffect, sparkColours)
                                  ->GetGameObject();
   miningEffect->SetActive(false);
 

@@ -361,18 +361,19 @@ engine::BoxCollider* AddBox(engine::GameObject& object, engine::Vector3 center,
 }
 
 engine::ParticleBurst* AddBurst(engine::Transform* parent, std::string_view name,
-                                engine::Vector3 position, const BurstStyle& style,
+                                engine::Vector3 position, int count,
+                                const GameSettings::BurstSettings& tuning,
                                 std::span<const engine::Color> colors) {
   engine::GameObject* object = Group(parent, name, position);
   auto* burst = object->AddComponent<engine::ParticleBurst>();
-  burst->SetCount(style.count);
-  burst->SetLifetime(style.lifetimeMin, style.lifetimeMax);
-  burst->SetSpeed(style.speedMin, style.speedMax);
-  burst->SetGravityModifier(style.gravity);
-  burst->SetSize(style.startSize, style.endSize);
-  burst->SetShape(style.shape);
-  burst->SetConeAngle(style.coneAngle);
-  burst->SetRadius(style.radius);
+  burst->SetCount(count);
+  burst->SetLifetime(tuning.lifetimeMin, tuning.lifetimeMax);
+  burst->SetSpeed(tuning.speedMin, tuning.speedMax);
+  burst->SetGravityModifier(tuning.gravity);
+  burst->SetSize(tuning.startSize, tuning.endSize);
+  burst->SetShape(tuning.shape);
+  burst->SetConeAngle(tuning.coneAngle);
+  burst->SetRadius(tuning.radius);
   if (colors.size() == 1) {
     burst->SetStartColor(colors.front());
   } else if (!colors.empty()) {

@@ -12,6 +12,7 @@
 #include "engine/render/particle_burst.h"
 #include "engine/render/primitives.h"
 #include "engine/text/text_generator.h"
+#include "game/game_settings.h"
 
 namespace engine {
 class BoxCollider;
@@ -89,24 +90,11 @@ engine::Rigidbody* AddFrozenBody(engine::GameObject& object, float mass = 1.0f);
 engine::BoxCollider* AddBox(engine::GameObject& object, engine::Vector3 center,
                             engine::Vector3 size, bool enabled = true);
 
-/// How a hit effect, spark shower or confetti burst looks.
-struct BurstStyle {
-  int count = 24;
-  float lifetimeMin = 0.35f;
-  float lifetimeMax = 0.7f;
-  float speedMin = 2.0f;
-  float speedMax = 5.0f;
-  float gravity = 1.0f;
-  float startSize = 0.16f;
-  float endSize = 0.0f;
-  engine::ParticleShape shape = engine::ParticleShape::Sphere;
-  float coneAngle = 30.0f;
-  float radius = 0.1f;
-};
-/// A burst under `parent` that plays each time it is shown; one colour, or one of `colors`
-/// per particle when several are given.
+/// A burst of `count` particles under `parent` that plays each time it is shown, thrown as
+/// `tuning` says; one colour, or one of `colors` per particle when several are given.
 engine::ParticleBurst* AddBurst(engine::Transform* parent, std::string_view name,
-                                engine::Vector3 position, const BurstStyle& style,
+                                engine::Vector3 position, int count,
+                                const GameSettings::BurstSettings& tuning,
                                 std::span<const engine::Color> colors);
 
 // --- User interface ----------------------------------------------------------------------------

@@ -145,18 +145,8 @@ engine::TemplateRef CreateBlock(const GameSettings& settings) {
     GameObject* purchased = ModelKit::Group(stand, "Purchased", Vector3(0.0f, 0.13f, 0.0f),
                                             Vector3(0.0f, 180.0f, 0.0f));
     purchased->SetActive(false);
-    ModelKit::BurstStyle style;
-    style.count = settings.board.confettiCount;
-    style.shape = engine::ParticleShape::Cone;
-    style.coneAngle = 40.0f;
-    style.speedMin = 4.0f;
-    style.speedMax = 8.0f;
-    style.lifetimeMin = 0.8f;
-    style.lifetimeMax = 1.5f;
-    style.gravity = 0.7f;
-    style.startSize = 0.14f;
-    style.endSize = 0.06f;
-    GameObject* appear = ModelKit::AddBurst(stand, "AppearEffect", Vector3(0.0f, 0.5f, 0.0f), style,
+    GameObject* appear = ModelKit::AddBurst(stand, "AppearEffect", Vector3(0.0f, 0.5f, 0.0f),
+                                            settings.board.confettiCount, settings.appearEffect,
                                             p.appearColors)
                              ->GetGameObject();
     appear->SetActive(false);

@@ -22,6 +22,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_burst.h"
 #include "engine/render/trail_renderer.h"
 #include "engine/resources.h"
 #include "engine/ui/label.h"
@@ -375,6 +376,15 @@ TEST_F(GameSceneTest, WiresEveryReferenceOfTheScene) {
   tc::AcadeIdleBlock* block = walls->AcadeIdleBlock();
   ASSERT_NE(block, nullptr);
   EXPECT_NE(block->GetTransform()->Find("Stand/Plate"), nullptr);
+  // The money finale's confetti, emitted as its settings group says.
+  const auto* confetti =
+      block->GetTransform()->FindDeep("MoneyConfetti")->GetGameObject()->GetComponent<engine::ParticleBurst>();
+  ASSERT_NE(confetti, nullptr);
+  EXPECT_EQ(confetti->Count(), settings.board.confettiCount);
+  EXPECT_FLOAT_EQ(confetti->ConeAngle(), settings.moneyConfetti.coneAngle);
+  EXPECT_FLOAT_EQ(confetti->SpeedMin(), settings.moneyConfetti.speedMin);
+  EXPECT_FLOAT_EQ(confetti->LifetimeMax(), settings.moneyConfetti.lifetimeMax);
+  EXPECT_FLOAT_EQ(confetti->EndSize(), settings.moneyConfetti.endSize);
   const engine::Transform* wallRoot = world.Find("Board")->GetTransform()->Find("Walls");
   for (const char* grid : {"Inside_Normal", "Inside_Mining"}) {
     ASSERT_EQ(wallRoot->Find(grid)->ChildCount(), 400u) << grid;

@@ -43,7 +43,8 @@ TEST(GameSettings, MissingMembersKeepTheirDefaults) {
     "enemies": {"warnColor": [1, 0, 0, 0.5], "effectParticles": 7},
     "camera": {"startPosition": [1, 2, 3],
                "zoomOutCurve": {"preset": "Linear", "from": [0, 0], "to": [1, 1]}},
-    "hud": {"referenceResolution": [720, 1280]}
+    "hud": {"referenceResolution": [720, 1280]},
+    "moneyConfetti": {"shape": "Sphere", "speed": [1, 2]}
   })");
   const GameSettings settings = GameSettings::FromJson(partial);
   const GameSettings defaults;
@@ -55,6 +56,11 @@ TEST(GameSettings, MissingMembersKeepTheirDefaults) {
   EXPECT_EQ(settings.camera.startPosition, engine::Vector3(1.0f, 2.0f, 3.0f));
   EXPECT_FLOAT_EQ(settings.camera.zoomOutCurve.Evaluate(0.25f), 0.25f);
   EXPECT_EQ(settings.hud.referenceResolution, engine::Vector2(720.0f, 1280.0f));
+  EXPECT_EQ(settings.moneyConfetti.shape, engine::ParticleShape::Sphere);
+  EXPECT_FLOAT_EQ(settings.moneyConfetti.speedMin, 1.0f);
+  EXPECT_FLOAT_EQ(settings.moneyConfetti.speedMax, 2.0f);
+  EXPECT_FLOAT_EQ(settings.moneyConfetti.lifetimeMax, defaults.moneyConfetti.lifetimeMax);
+  EXPECT_EQ(settings.ToJson()["sliceEffect"], defaults.ToJson()["sliceEffect"]);
 
   EXPECT_EQ(settings.hero.skinColor, defaults.hero.skinColor);
   EXPECT_EQ(settings.enemies.passColor, defaults.enemies.passColor);
@@ -124,6 +130,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadMember{"HugeButton", R"({"hud": {"buttonSize": [1e30, 150]}})", "hud.buttonSize"},
         BadMember{"TinyPlate", R"({"panels": {"plateSize": [170, 1e-30]}})", "panels.plateSize"},
         BadMember{"HugeHudOffset", R"({"hud": {"stageTop": 3.4e38}})", "hud.stageTop"},
+        BadMember{"SpeedRangeReversed", R"({"sliceEffect": {"speed": [5, 2]}})", "sliceEffect.speed"},
+        BadMember{"LifetimeBeyondItsRange", R"({"miningEffect": {"lifetime": [0.2, 100]}})",
+                  "miningEffect.lifetime"},
+        BadMember{"RangeOfOneNumber", R"({"appearEffect": {"speed": [4]}})", "appearEffect.speed"},
+        BadMember{"UnknownParticleShape", R"({"throwEffect": {"shape": "Cube"}})", "throwEffect.shape"},
+        BadMember{"NegativeParticleSize", R"({"moneyConfetti": {"endSize": -0.1}})", "moneyConfetti.endSize"},
         BadMember{"FallingCurve", R"({"camera": {"zoomOutCurve": {"keys": [[0, 1], [1, 0]]}}})",
                   "camera.zoomOutCurve"},
         BadMember{"CurveNotStartingAtZero", R"({"camera": {"zoomOutCurve": {"keys": [[0, 0.5], [1, 1]]}}})",

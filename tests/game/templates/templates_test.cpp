@@ -15,6 +15,7 @@
 #include "engine/physics/box_collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/mesh.h"
+#include "engine/render/particle_burst.h"
 #include "engine/render/trail_renderer.h"
 #include "engine/ui/label.h"
 #include "game/modes/money/acade_idle_block.h"
@@ -171,6 +172,50 @@ INSTANTIATE_TEST_SUITE_P(
                     EnemyCase{"Enemy_Money", false, true, false}, EnemyCase{"Boss_Money", true, true, false},
                     EnemyCase{"Enemy_Mining", false, false, true}, EnemyCase{"Boss_Mining", true, false, true}),
     [](const testing::TestParamInfo<EnemyCase>& param) { return std::string(param.param.name); });
+
+// Each burst is emitted as its settings group says: tunings that no default has, distinct per
+// group, reach the built bursts with the counts of their owners.
+TEST_F(TemplatesTest, BurstsAreTunedByTheirSettingsGroups) {
+  using Burst = tc::GameSettings::BurstSettings;
+  const auto tuned = [](float k, engine::ParticleShape shape) {
+    return Burst{shape, 10.0f * k, 0.01f * k, k, 2.0f * k, 0.1f * k, 0.3f * k, -0.1f * k, 0.02f * k, 0.01f * k};
+  };
+  settings.sliceEffect = tuned(1.0f, engine::ParticleShape::Sphere);
+  settings.throwEffect = tuned(2.0f, engine::ParticleShape::Cone);
+  settings.miningEffect = tuned(3.0f, engine::ParticleShape::Sphere);
+  settings.appearEffect = tuned(4.0f, engine::ParticleShape::Sphere);
+  settings.enemies.effectParticles = 5;
+  settings.board.confettiCount = 9;
+  const tc::EnemyTemplates::Set set = tc::EnemyTemplates::Create(settings, tc::CoinTemplate::Create(settings));
+  GameObject* enemy = Make(set.enemy);
+  GameObject* block = Make(tc::PurchaseTemplates::CreateBlock(settings));
+
+  struct Case {
+    const GameObject* root;
+    const char* path;
+    const Burst& tuning;
+    int count;
+  };
+  for (const Case& c : {Case{enemy, "Effects/SliceEffect", settings.sliceEffect, 5},
+                        Case{enemy, "Effects/ThrowEffect", settings.throwEffect, 5},
+                        Case{enemy, "MiningEffect", settings.miningEffect, 5},
+                        Case{block, "Stand/AppearEffect", settings.appearEffect, 9}}) {
+    ASSERT_TRUE(Has(c.root, c.path)) << c.path;
+    const auto* burst = At(c.root, c.path)->GetComponent<engine::ParticleBurst>();
+    ASSERT_NE(burst, nullptr) << c.path;
+    EXPECT_EQ(burst->Count(), c.count) << c.path;
+    EXPECT_EQ(burst->Shape(), c.tuning.shape) << c.path;
+    EXPECT_FLOAT_EQ(burst->ConeAngle(), c.tuning.coneAngle) << c.path;
+    EXPECT_FLOAT_EQ(burst->Radius(), c.tuning.radius) << c.path;
+    EXPECT_FLOAT_EQ(burst->SpeedMin(), c.tuning.speedMin) << c.path;
+    EXPECT_FLOAT_EQ(burst->SpeedMax(), c.tuning.speedMax) << c.path;
+    EXPECT_FLOAT_EQ(burst->LifetimeMin(), c.tuning.lifetimeMin) << c.path;
+    EXPECT_FLOAT_EQ(burst->LifetimeMax(), c.tuning.lifetimeMax) << c.path;
+    EXPECT_FLOAT_EQ(burst->GravityModifier(), c.tuning.gravity) << c.path;
+    EXPECT_FLOAT_EQ(burst->StartSize(), c.tuning.startSize) << c.path;
+    EXPECT_FLOAT_EQ(burst->EndSize(), c.tuning.endSize) << c.path;
+  }
+}
 
 TEST_F(TemplatesTest, CoinsStackOneCoinHeightApart) {
   settings.coin.height = 0.25f;
