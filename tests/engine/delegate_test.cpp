@@ -43,21 +43,27 @@ TEST(Delegate, IdentityIsTargetAndFunction) {
 
 TEST(Delegate, StopsCallingOnceItsTargetObjectIsDestroyed) {
   test::TestWorld w;
+  // The count lives outside the listener, so a call that reached a destroyed listener would
+  // show in any build, not only under AddressSanitizer.
+  int calls = 0;
   struct Listener : engine::Behaviour {
-    int calls = 0;
-    int Hit(int v) { return calls += v; }
+    int* calls = nullptr;
+    int Hit(int v) { return *calls += v; }
   };
   auto* listener = w->CreateGameObject("l")->AddComponent<Listener>();
+  listener->calls = &calls;
   engine::Delegate<int(int)> call(listener, &Listener::Hit);
-  const auto owned = engine::Delegate<void()>::FromCallable([listener] { ++listener->calls; },
-                                                           listener);
+  int* counter = &calls;
+  const auto owned = engine::Delegate<void()>::FromCallable([counter] { ++*counter; }, listener);
   EXPECT_EQ(call(2), 2);
   owned();
-  EXPECT_EQ(listener->calls, 3);
+  EXPECT_EQ(calls, 3);
   w->DestroyImmediate(listener->GetGameObject());
   EXPECT_FALSE(call.IsAlive());
+  EXPECT_FALSE(owned.IsAlive());
   EXPECT_EQ(call(2), 0) << "a dead target gives the default value";
-  owned();  // would touch freed memory if it ran (ASan would report it)
+  owned();
+  EXPECT_EQ(calls, 3) << "neither delegate reached the destroyed listener";
 }
 
 TEST(Event, RunsInOrderAndRemovesTheLastOccurrence) {
