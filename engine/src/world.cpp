@@ -433,6 +433,15 @@ void World::RemoveComponent(GameObject& object, Component& component) {
   doomed.reset();
 }
 
+World::ComponentWalk::ComponentWalk(GameObject& object) : _object(&object) {
+  object.GetWorld().BeginComponentWalk(object);
+}
+
+World::ComponentWalk::~ComponentWalk() {
+  // An object freed during the walk took its list with it.
+  if (GameObject* object = _object.Get()) object->GetWorld().EndComponentWalk(*object);
+}
+
 void World::EndComponentWalk(GameObject& object) {
   if (--object._componentWalks > 0 || !object._hasEmptySlots || object._freeing) return;
   std::erase(object._components, nullptr);

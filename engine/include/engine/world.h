@@ -167,6 +167,20 @@ class World {
   /// Destroys every root object not marked persistent, at once (single-mode scene loads).
   void DestroyNonPersistentObjects();
 
+  /// Holds an object's component list still while the caller walks it by index and calls into
+  /// its components (event dispatch): a component destroyed meanwhile leaves an empty slot
+  /// (ComponentAt gives nullptr) until the last walk ends, so no component is skipped.
+  class ComponentWalk {
+   public:
+    explicit ComponentWalk(GameObject& object);
+    ~ComponentWalk();
+    ComponentWalk(const ComponentWalk&) = delete;
+    ComponentWalk& operator=(const ComponentWalk&) = delete;
+
+   private:
+    Ref<GameObject> _object;
+  };
+
   /// Checks the world's invariants between frames and logs each one that does not hold:
   /// every object sits at its index in the ownership table and resolves by its id; parent and
   /// child links agree and the roots are exactly the parentless objects; active states follow
@@ -200,6 +214,7 @@ class World {
   void ReleaseBehaviour(Behaviour& behaviour);
   /// Frees a component and takes it out of its object's list (or empties its slot, mid-walk).
   void RemoveComponent(GameObject& object, Component& component);
+  void BeginComponentWalk(GameObject& object) { ++object._componentWalks; }
   void EndComponentWalk(GameObject& object);
   void MarkPendingDestroy(GameObject& object);
   void FlushDestroyed();

@@ -187,4 +187,33 @@ TEST_F(EventRoutingTest, HandlersThatThrowOrDestroyTheirButtonAreContained) {
   EXPECT_EQ(clicked.size(), 2u);
 }
 
+// One object's click handlers are all called even when one of them destroys an earlier
+// sibling at once: the list is held while the click walks it.
+TEST_F(EventRoutingTest, AHandlerDestroyingAnEarlierSiblingSkipsNoneAfterIt) {
+  struct ClickLog : engine::Behaviour, engine::IPointerClickHandler {
+    std::vector<std::string>* log = nullptr;
+    std::string name;
+    engine::Component* victim = nullptr;
+    void OnPointerClick(engine::PointerEventData&) override {
+      log->push_back(name);
+      if (victim != nullptr) GetWorld().DestroyImmediate(victim);
+    }
+  };
+  std::vector<std::string> log;
+  engine::GameObject* object = bottom->GetGameObject();
+  const auto add = [&](const char* name) {
+    auto* handler = object->AddComponent<ClickLog>();
+    handler->log = &log;
+    handler->name = name;
+    return handler;
+  };
+  ClickLog* first = add("first");
+  add("destroyer")->victim = first;
+  add("last");
+  Tap(Vector2(150, 150));
+  EXPECT_EQ(log, (std::vector<std::string>{"first", "destroyer", "last"}));
+  EXPECT_EQ(ClickedNames(), std::vector<std::string>{"Bottom"});
+  EXPECT_EQ(object->GetComponent<ClickLog>()->name, "destroyer") << "the first one is gone";
+}
+
 }  // namespace

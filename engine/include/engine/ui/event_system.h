@@ -10,6 +10,7 @@
 #include "engine/game_object.h"
 #include "engine/ref.h"
 #include "engine/ui/pointer_event_data.h"
+#include "engine/world.h"
 
 namespace engine {
 
@@ -53,6 +54,8 @@ class EventSystem : public Behaviour {
   static bool Execute(GameObject* target, F&& call) {
     if (target == nullptr) return false;
     const Ref<GameObject> keep(target);
+    // A handler may destroy a sibling component at once; the held list keeps every index.
+    const World::ComponentWalk walk(*target);
     bool handled = false;
     for (std::size_t i = 0;; ++i) {
       GameObject* object = keep.Get();
