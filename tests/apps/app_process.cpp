@@ -28,6 +28,14 @@ RunResult Run(const std::vector<std::string>& argv, const std::vector<std::strin
     if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
     if (chdir(workDir.c_str()) != 0) _exit(127);
     for (const std::string& variable : env) putenv(const_cast<char*>(variable.c_str()));
+    // A sanitized game leaks at exit inside Mesa and fontconfig, which LeakSanitizer cannot
+    // tell from ours; CTest runs this executable with leak checks off for that reason, and a
+    // run of the bare binary gives its children the same setting.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    const std::string options =
+        (sanitizer != nullptr && *sanitizer != '\0' ? std::string(sanitizer) + ":" : std::string()) +
+        "detect_leaks=0";
+    setenv("ASAN_OPTIONS", options.c_str(), 1);
     std::vector<char*> args;
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);

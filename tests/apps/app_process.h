@@ -21,7 +21,8 @@ struct RunResult {
 };
 
 /// Runs `argv` (argv[0] found on PATH when it has no '/') with extra environment variables
-/// ("NAME=value") on top of this process's, in `workDir`.
+/// ("NAME=value") on top of this process's, in `workDir`. A sanitized child runs without leak
+/// checks, as CTest runs the end-to-end tests, however this executable was started.
 RunResult Run(const std::vector<std::string>& argv, const std::vector<std::string>& env,
               const std::filesystem::path& workDir,
               std::chrono::seconds timeout = std::chrono::seconds(180));
