@@ -3,6 +3,7 @@
 // the loader's line instead of leaving it idle.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -33,20 +34,27 @@ TEST(LevelFilePlay, UnreadTemplatesAndNoMeshPlayToTheStoredEnd) {
   test::TempDir dir;
   const auto file = dir / "Level1.json";
   test::WriteFileText(file, level.dump(2));
-  for (const int stage : {1, 6}) {
-    SCOPED_TRACE(stage);
+  const auto play = [&](const std::filesystem::path& levelFile, const std::string& dataDir,
+                        int stage) {
     const apptest::RunResult run = apptest::RunTessellon(
-        {"--headless", "--data-dir", (dir / "data").string(), "--stage", std::to_string(stage),
-         "--level-file", file.string(), "--swipes", solutions["Level1"].get<std::string>(),
+        {"--headless", "--data-dir", (dir / dataDir).string(), "--stage", std::to_string(stage),
+         "--level-file", levelFile.string(), "--swipes", solutions["Level1"].get<std::string>(),
          "--report", "-"},
         dir.Path());
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-    json report = json::parse(run.out, nullptr, false);
-    ASSERT_TRUE(report.is_object()) << run.out;
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(apptest::Complaints(run.err).empty()) << run.err;
+    return json::parse(run.out, nullptr, false);
+  };
+  const std::filesystem::path shipped = apptest::GameAssets() / "LevelInfos" / "Level1.json";
+  for (const int stage : {1, 6}) {
+    SCOPED_TRACE(stage);
+    const json report = play(file, "edited" + std::to_string(stage), stage);
+    ASSERT_TRUE(report.is_object());
     EXPECT_EQ(report["state"], "EndGame");
     EXPECT_EQ(report["result"], "cleared");
     EXPECT_EQ(report["remainEnemies"], 0);
-    EXPECT_TRUE(apptest::Complaints(run.err).empty()) << run.err;
+    EXPECT_EQ(report, play(shipped, "shipped" + std::to_string(stage), stage))
+        << "the same report as the shipped file";
   }
 }
 
