@@ -9,6 +9,7 @@
 #include <thread>
 #include <utility>
 
+#include "core/analytics.h"
 #include "core/audio/audio_manager.h"
 #include "core/build_setting.h"
 #include "core/sdk/sdks.h"
@@ -91,6 +92,17 @@ void DrainQueuedMessages() {
 }
 
 }  // namespace
+
+void App::ResetState() {
+  if (App* app = singleton.Get()) app->UninstallErrorSender();
+  singleton = nullptr;
+  _language = SystemLanguage::Unknown;
+  _initFB = false;
+  _now = &std::chrono::system_clock::now;
+  std::lock_guard lock(Relay().mutex);
+  Relay().queue.clear();
+  Relay().dropped = 0;
+}
 
 SystemLanguage App::Language() {
   if (_language == SystemLanguage::Unknown) {
@@ -212,6 +224,7 @@ engine::Routine App::CoStart() {
   co_await engine::NextFrame{};
   co_await engine::NextFrame{};
 
+  Analytics::Init();
   co_await engine::NextFrame{};
   co_await engine::NextFrame{};
 
@@ -248,6 +261,7 @@ engine::Routine App::InitFirebase() {
 }
 
 void App::OnApplicationPause(bool paused) {
+  if (singleton.Get() != this) return;
   if (paused) {
     _pausedTime = _now();
     // The process may be killed while paused: keep what changed.
@@ -261,6 +275,7 @@ void App::OnApplicationPause(bool paused) {
 }
 
 void App::OnApplicationQuit() {
+  if (singleton.Get() != this) return;
   if (User::IsInitialize()) User::Save();
 }
 

@@ -63,6 +63,9 @@ class App : public engine::Behaviour {
  private:
   friend struct AppTestAccess;
 
+  /// Back to the state of a fresh process: no instance, language and SDK flags unset (tests).
+  static void ResetState();
+
   engine::Routine CoStart();
   engine::Routine InitFirebase();
   void InstallErrorSender();

@@ -139,6 +139,8 @@ std::string BuildSetting::APPOPEN_AD_ID() {
 }
 bool BuildSetting::RECORD_CALLS() { return Instance()._record_calls; }
 
+void BuildSetting::ResetCache() { TheCache() = Cache{}; }
+
 void BuildSetting::SetDevOverride(std::optional<bool> isDev) { TheCache().devOverride = isDev; }
 
 }  // namespace Corvantis::BuildTools

@@ -45,6 +45,8 @@ class BuildSetting {
   friend struct BuildSettingTestAccess;
 
   static const BuildSetting& Instance();
+  /// Forgets the cached asset, the missing-asset report and the override (tests).
+  static void ResetCache();
   static void Parse(const engine::JsonAsset& asset, BuildSetting& into);
 
   bool _dev = false;

@@ -28,6 +28,12 @@ bool Loader::_isDone = false;
 
 engine::Event<>* Loader::OnLoadComplete() { return CompleteEvent().get(); }
 
+void Loader::ResetState() {
+  NextSceneIdx = 1;
+  _isDone = false;
+  CompleteEvent() = std::make_unique<engine::Event<>>();
+}
+
 void Loader::Start() { StartCoroutine(CoStart()); }
 
 engine::Routine Loader::CoStart() {

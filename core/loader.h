@@ -5,15 +5,12 @@
 
 #include "engine/behaviour.h"
 #include "engine/delegate.h"
+#include "engine/game_object.h"
 #include "engine/math.h"
 #include "engine/ref.h"
 #include "engine/routine.h"
-
-namespace engine {
-class GameObject;
-class Image;
-class RectTransform;
-}  // namespace engine
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 
 namespace Corvantis::Core {
 
@@ -45,6 +42,9 @@ class Loader : public engine::Behaviour {
 
  private:
   friend struct LoaderTestAccess;
+
+  /// Back to the state of a fresh process (tests).
+  static void ResetState();
 
   engine::Routine CoStart();
   engine::Routine CO_Loading();
