@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "core/sdk/sdks.h"
 #include "core/user.h"
 #include "engine/application.h"
 #include "engine/log.h"
@@ -27,7 +28,6 @@ using Progression = ProductAnalyticsClient::ProgressionStatus;
 struct AnalyticsState {
   std::shared_ptr<ProductAnalyticsClient> product;
   std::shared_ptr<BackendAnalyticsClient> backend;
-  std::shared_ptr<SocialAppEventsClient> social;
   std::function<Clock::time_point()> now;  // empty: the real clock
   Clock::time_point playStartTime = Clock::now();
   int latestRewardedVideoError = 0;
@@ -54,14 +54,10 @@ BackendAnalyticsClient& Backend() {
   return *state.backend;
 }
 
-SocialAppEventsClient& Social() {
-  AnalyticsState& state = State();
-  if (!state.social) state.social = std::make_shared<RecordingSocialAppEventsClient>();
-  return *state.social;
-}
-
 // Gated backend events go out only while this holds.
-bool SocialReady() { return Social().IsInitialized(); }
+bool SocialReady() { return Sdks::Social().IsInitialized(); }
+
+void LogAppEvent(std::string_view name) { Sdks::SocialShared()->LogAppEvent(name); }
 
 Clock::time_point Now() {
   const AnalyticsState& state = State();
@@ -228,9 +224,6 @@ void Analytics::SetProductAnalyticsClient(std::shared_ptr<ProductAnalyticsClient
 }
 void Analytics::SetBackendAnalyticsClient(std::shared_ptr<BackendAnalyticsClient> client) {
   State().backend = std::move(client);
-}
-void Analytics::SetSocialAppEventsClient(std::shared_ptr<SocialAppEventsClient> client) {
-  State().social = std::move(client);
 }
 
 void Analytics::ResetState() {
@@ -545,10 +538,10 @@ void Analytics::EVENT_AdReward(Ad_Action action, std::string_view placement, boo
 
 void Analytics::EVENT_AdImpression() {
   if (!SocialReady()) return;
-  Social().LogAppEvent("AdImpression");
+  LogAppEvent("AdImpression");
   const int count = User::AdImpressionCount();
   if (count > 0 && count <= 100 && count % 10 == 0) {
-    Social().LogAppEvent(fmt::format("AdImpression_{}", count));
+    LogAppEvent(fmt::format("AdImpression_{}", count));
   }
 }
 
@@ -585,7 +578,7 @@ void Analytics::HandleBannerFailedToLoad(int code) {
 void Analytics::HandleBannerOpened() { AdEvent(AdAction::Clicked, AdType::Banner, {}); }
 
 void Analytics::HandleAdClickedEvent(std::string_view /*adUnitId*/) {
-  if (SocialReady()) Social().LogAppEvent("AdClick");
+  if (SocialReady()) LogAppEvent("AdClick");
 }
 
 void Analytics::HandleRewardedAdFailedToShow(std::string_view /*placement*/) {}

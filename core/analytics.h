@@ -12,16 +12,16 @@
 
 #include "core/backend_analytics_client.h"
 #include "core/product_analytics_client.h"
-#include "core/social_app_events_client.h"
 #include "engine/delegate.h"
 
 namespace Corvantis::Core {
 
 struct AnalyticsTestAccess;
 
-/// Backend events marked gated below are sent only while the social-platform client reports
-/// itself initialised; product-analytics events and the other backend events always go out.
-/// Each client is a recording default until one is installed. Main thread only.
+/// Backend events marked gated below are sent only while the social-platform SDK
+/// (Sdks::Social()) reports itself initialised; product-analytics events and the other backend
+/// events always go out. App events go to that SDK too. The product-analytics and backend
+/// clients are recording defaults until one is installed. Main thread only.
 class Analytics {
  public:
   /// The current value of an extra parameter.
@@ -75,11 +75,9 @@ class Analytics {
   [[nodiscard]] static std::string Name(Custom_SubCategory value);
   [[nodiscard]] static std::string Name(Custom_OutCome value);
 
-  /// Installs a client; none puts the recording default back. The social client also answers
-  /// whether gated events may go out.
+  /// Installs a client; none puts the recording default back.
   static void SetProductAnalyticsClient(std::shared_ptr<ProductAnalyticsClient> client);
   static void SetBackendAnalyticsClient(std::shared_ptr<BackendAnalyticsClient> client);
-  static void SetSocialAppEventsClient(std::shared_ptr<SocialAppEventsClient> client);
 
   // --- Set-up and helpers ---------------------------------------------------------------------
 
@@ -88,7 +86,7 @@ class Analytics {
   /// dimension 1: "NEW" (and "C_V" = the version) while the version equals "C_V" (the current
   /// version when unset), "OLD" (leaving "C_V") once it differs.
   static void Init();
-  /// Sets the backend user property while the social client is initialised; in every case
+  /// Sets the backend user property while the social SDK is initialised; in every case
   /// keeps key → value for the parameter tails (replacing an earlier value in its place).
   static void SetUserProperty(std::string_view key, std::string_view value);
   /// Keeps key → action for the parameter tails (replacing an earlier one in its place).
@@ -152,7 +150,7 @@ class Analytics {
   static void EVENT_AdOpen(Ad_Action action, std::string_view placement);
   static void EVENT_AdInterstitial(Ad_Action action, std::string_view placement);
   static void EVENT_AdReward(Ad_Action action, std::string_view placement, bool isFirst);
-  /// While the social client is initialised: app event "AdImpression", and
+  /// While the social SDK is initialised: app event "AdImpression", and
   /// "AdImpression_<count>" when the profile's impression count is 10, 20, … or 100.
   static void EVENT_AdImpression();
 

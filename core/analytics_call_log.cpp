@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/build_setting.h"
 #include "engine/application.h"
 #include "engine/log.h"
 
@@ -20,8 +21,6 @@ bool& FailureReported() {
   static bool reported = false;
   return reported;
 }
-
-bool RecordingEnabled() { return true; }
 
 // Writes the whole line with O_APPEND, so concurrent processes never interleave inside a line.
 // Returns "" on success, else the reason.
@@ -58,7 +57,7 @@ std::string AnalyticsCallLog::FilePath() {
 }
 
 bool AnalyticsCallLog::Append(const nlohmann::json& call) {
-  if (!RecordingEnabled()) return false;
+  if (!BuildTools::BuildSetting::RECORD_CALLS()) return false;
   std::string line = call.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   line.push_back('\n');
   const std::string path = FilePath();

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include "analytics_test_access.h"
+#include "common/test_world.h"
 #include "core/analytics_call_log.h"
 #include "core/inapp_review.h"
 
@@ -21,7 +22,8 @@ using Corvantis::Core::Analytics;
 using Corvantis::Core::AnalyticsCallLog;
 using Corvantis::Core::AnalyticsTestAccess;
 
-// The data folder and preferences of AnalyticsFixture, with the default clients.
+// The data folder and preferences of AnalyticsFixture, with the default analytics clients (the
+// social SDK stays the fixture's initialised fake).
 class AnalyticsCallLogTest : public test::AnalyticsFixture {
  protected:
   AnalyticsCallLogTest() { AnalyticsTestAccess::Reset(); }
@@ -48,7 +50,7 @@ TEST_F(AnalyticsCallLogTest, DefaultClientsWriteOneJsonObjectPerCall) {
   Corvantis::Core::InappReview::Show();
 
   const std::vector<nlohmann::json> lines = ReadLines();
-  ASSERT_EQ(lines.size(), 9u) << test::ReadFileText(LogPath());
+  ASSERT_EQ(lines.size(), 8u) << test::ReadFileText(LogPath());
   EXPECT_EQ(lines[0], (nlohmann::json{{"client", "product"}, {"call", "SetBuild"},
                                       {"build", "1.4.0"}}));
   EXPECT_EQ(lines[2]["eventId"], "Tutorial:Firstopen:Start");
@@ -63,10 +65,8 @@ TEST_F(AnalyticsCallLogTest, DefaultClientsWriteOneJsonObjectPerCall) {
                                       {"name":"timespent","value":1.5},
                                       {"name":"click_count","value":3}])"));
   EXPECT_EQ(lines[6]["eventId"], "Tutorial:Level02:End");
-  EXPECT_EQ(lines[7], (nlohmann::json{{"client", "social"}, {"call", "LogAppEvent"},
-                                      {"name", "AdImpression"}}));
-  EXPECT_EQ(lines[8]["name"], "prompt_ratings");
-  EXPECT_EQ(lines[8]["parameters"], nlohmann::json::array());
+  EXPECT_EQ(lines[7]["name"], "prompt_ratings");
+  EXPECT_EQ(lines[7]["parameters"], nlohmann::json::array());
 
   // Texts that JSON must escape stay one line and read back as given.
   Analytics::HandleInterstitialLeftApplication("flag \"quoted\"\nnext");
@@ -100,6 +100,22 @@ TEST_F(AnalyticsCallLogTest, AFifoInPlaceOfTheRecordIsNeitherWaitedOnNorReplaced
   EXPECT_FALSE(AnalyticsCallLog::Append({{"call", "probe"}}));  // returns at once: no reader
   EXPECT_TRUE(fs::is_fifo(LogPath()));
   EXPECT_EQ(log.Count(engine::LogType::Warning, AnalyticsCallLog::FILE_NAME), 1);
+}
+
+TEST(AnalyticsCallLog, NothingIsWrittenWhileTheBuildTurnsRecordingOff) {
+  test::LogCapture log;
+  test::TempDir assets;
+  fs::create_directories(assets / "Corvantis");
+  test::WriteFileText(assets / "Corvantis/BuildSetting.json", R"({"_record_calls": false})");
+  {
+    test::TestWorld world(engine::HeadlessDriver::DEFAULT_STEP, assets.Path());
+    EXPECT_FALSE(AnalyticsCallLog::Append({{"call", "probe"}}));
+    EXPECT_FALSE(fs::exists(world.dataDir / AnalyticsCallLog::FILE_NAME));
+  }
+  test::WriteFileText(assets / "Corvantis/BuildSetting.json", R"({"_record_calls": true})");
+  test::TestWorld world(engine::HeadlessDriver::DEFAULT_STEP, assets.Path());
+  EXPECT_TRUE(AnalyticsCallLog::Append({{"call", "probe"}}));
+  EXPECT_TRUE(fs::exists(world.dataDir / AnalyticsCallLog::FILE_NAME));
 }
 
 }  // namespace

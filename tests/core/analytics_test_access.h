@@ -17,6 +17,7 @@
 #include "common/temp_dir.h"
 #include "core/analytics.h"
 #include "core/analytics_call_log.h"
+#include "core/sdk/sdks.h"
 #include "engine/application.h"
 #include "engine/preferences.h"
 #include "user_test_access.h"
@@ -112,11 +113,19 @@ class FakeBackendClient final : public Corvantis::Core::BackendAnalyticsClient {
   CallList& _calls;
 };
 
-class FakeSocialClient final : public Corvantis::Core::SocialAppEventsClient {
+class FakeSocialClient final : public Corvantis::Core::SocialPlatform {
  public:
   explicit FakeSocialClient(CallList& calls) : _calls(calls) {}
 
   [[nodiscard]] bool IsInitialized() const override { return initialized; }
+  void Init(std::function<void()> onInitComplete) override {
+    initialized = true;
+    if (onInitComplete) onInitComplete();
+  }
+  void ActivateApp() override { _calls.push_back("social: ActivateApp"); }
+  void SetAdvertiserTrackingEnabled(bool enabled) override {
+    _calls.push_back(fmt::format("social: SetAdvertiserTrackingEnabled {}", enabled));
+  }
   void LogAppEvent(std::string_view name) override {
     _calls.push_back(fmt::format("social: {}", name));
   }
@@ -140,10 +149,11 @@ class AnalyticsFixture : public ::testing::Test {
     Corvantis::Core::AnalyticsTestAccess::Reset();
     Corvantis::Core::Analytics::SetProductAnalyticsClient(product);
     Corvantis::Core::Analytics::SetBackendAnalyticsClient(backend);
-    Corvantis::Core::Analytics::SetSocialAppEventsClient(social);
+    Corvantis::Core::Sdks::SetSocial(social);
   }
   ~AnalyticsFixture() override {
     Corvantis::Core::AnalyticsTestAccess::Reset();
+    Corvantis::Core::Sdks::ResetToDefaults();
     Corvantis::Core::UserTestAccess::Reset();
     engine::Preferences::SetCurrent(nullptr);
     engine::Application::SetCurrent(nullptr);
@@ -161,7 +171,6 @@ class AnalyticsFixture : public ::testing::Test {
     Corvantis::Core::AnalyticsTestAccess::Reset();
     Corvantis::Core::Analytics::SetProductAnalyticsClient(product);
     Corvantis::Core::Analytics::SetBackendAnalyticsClient(backend);
-    Corvantis::Core::Analytics::SetSocialAppEventsClient(social);
   }
 
   void OpenPreferences() {
