@@ -438,11 +438,11 @@ TEST_F(SlackLoggerTest, ErrorLoggedOnAnotherThreadIsReported) {
 
 TEST_F(SlackLoggerTest, ReporterGoneMidReportLeavesTheWorldRunning) {
   Open();
-  FailToLoadLevel("the level failed");
-  FailToSave("the save failed");
-  ASSERT_TRUE(RunUntilRequests(1));
+  FailToLoadLevel("the level failed");  // its post starts at once
+  FailToSave("the save failed");         // waits in the queue
   forwarder.reset();
   logger.reset();
+  ASSERT_TRUE(RunUntilRequests(1));
   RunOut();
   EXPECT_EQ(chat.Count(), 1u);
   EXPECT_TRUE(W().Validate());
