@@ -465,7 +465,7 @@ TEST_P(GameScenePlay, ClearsALevelFromSwipesAndMovesOnWithTheNextButton) {
 // The stored lines of `level` (tests/game/level_solutions.json): its solution and its losing line.
 std::pair<std::string, std::string> StoredLines(const std::string& level) {
   const std::filesystem::path file =
-      std::filesystem::path(__FILE__).parent_path() / "level_solutions.json";
+      std::filesystem::path(TESSELLON_SOURCE_DIR) / "tests/game/level_solutions.json";
   std::ifstream in(file);
   const nlohmann::json solutions = nlohmann::json::parse(in, nullptr, false);
   if (!solutions.is_object() || !solutions.contains(level) || !solutions.contains("losing") ||

@@ -18,7 +18,7 @@ using Corvantis::UIv2::UIGeneratorSettings;
 
 /// The authored assets folder of the source tree.
 std::filesystem::path SourceAssets() {
-  return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "assets";
+  return std::filesystem::path(TESSELLON_SOURCE_DIR) / "assets";
 }
 
 void WriteSettings(const std::filesystem::path& root, const std::string& text) {
