@@ -15,6 +15,7 @@
 #include "game/game_mode.h"
 #include "game/input_event.h"
 #include "game/level/level_info.h"
+#include "game/rules/swipe_rule.h"
 
 namespace engine {
 class GameObject;
@@ -192,18 +193,17 @@ class Board : public engine::Behaviour {
   void OnSwipe_Up(const std::any& param);
   void OnSwipe_Down(const std::any& param);
 
-  /// What one visited cell of a walk does to it.
-  enum class WalkStep { Continue, Stop, Blocked };
-
   /// The current mode of the game manager; None without one.
   [[nodiscard]] static GameMode CurrentMode();
   /// Sets the game manager's state, if there is one.
   static void SetGameState(GameState state);
   /// The enemy standing on a cell, or nullptr (empty cell, the hero).
   [[nodiscard]] static EnemyUnit* EnemyOnCell(const Cell* cell);
-  /// Visits the cell at (row, col) of a walk whose moving coordinate is at `k`: updates the
-  /// last passable coordinate and the running level.
-  WalkStep VisitCell(int row, int col, int k, int& last, int& level);
+  /// Visits the cell at (row, col) of a walk: claims its enemy and raises the running level,
+  /// or reports the boss that blocks.
+  SwipeRule::Step VisitCell(int row, int col, int& level);
+  /// The walk of CanPassPath_* in `direction`, by the swipe rule.
+  bool Walk(SwipeRule::Direction direction, engine::Vector2& cellIndex, int& level);
   /// Mining mode: lists a stone and its stop point for the mover.
   void RecordStone(EnemyUnit* enemy);
   /// Puts an enemy's object back into the pool of `mode` under `key`.

@@ -7,6 +7,7 @@
 #include "game/board/cell.h"
 #include "game/units/enemy_unit.h"
 #include "game/board/move_manager.h"
+#include "game/rules/swipe_rule.h"
 #include "game/units/player_unit.h"
 
 namespace Tessellon::Common {
@@ -48,105 +49,55 @@ bool Board::ResolveSwipe(InputEvent swipe, engine::Vector2& dest, int& level) {
   }
 }
 
-Board::WalkStep Board::VisitCell(int row, int col, int k, int& last, int& level) {
+SwipeRule::Step Board::VisitCell(int row, int col, int& level) {
   const int index =
       ListIndex(engine::Vector2{static_cast<float>(row), static_cast<float>(col)});
   if (index < 0 || static_cast<std::size_t>(index) >= _cells.size()) {
     // Only a level with fewer tiles than its size gets here: treat the gap as the edge.
-    return WalkStep::Stop;
+    return SwipeRule::Step::Stop;
   }
   const Cell* cell = _cells[static_cast<std::size_t>(index)];
   switch (cell->Type()) {
     case CellType::Movable: {
-      last = k;
       EnemyUnit* enemy = EnemyOnCell(cell);
-      if (enemy != nullptr && !TryAddEnemyOnPath(enemy, level)) return WalkStep::Blocked;
-      return WalkStep::Continue;
+      if (enemy != nullptr && !TryAddEnemyOnPath(enemy, level)) return SwipeRule::Step::Blocked;
+      return SwipeRule::Step::Stand;
     }
     case CellType::CantMove:
-      return WalkStep::Stop;
+      return SwipeRule::Step::Stop;
     case CellType::None:
     default:
-      // Crossed, never stopped on.
-      return WalkStep::Continue;
+      return SwipeRule::Step::Cross;
   }
 }
 
-namespace {
-
-float BlockedDistance(GameMode mode) {
-  return mode == GameMode::Mining ? Board::MINING_MOVE_DISTANCE_FROM_STONE
-                                  : Board::BLOCKED_MOVE_DISTANCE_FROM_BOSS;
-}
-
-}  // namespace
-
-bool Board::CanPassPath_Left(engine::Vector2& cellIndex, int& level) {
+bool Board::Walk(SwipeRule::Direction direction, engine::Vector2& cellIndex, int& level) {
   const int row = static_cast<int>(cellIndex.x);
   const int col = static_cast<int>(cellIndex.y);
-  int last = col;
-  for (int k = col - 1; k >= 0; --k) {
-    const WalkStep step = VisitCell(row, k, k, last, level);
-    if (step == WalkStep::Stop) break;
-    if (step == WalkStep::Blocked) {
-      cellIndex = engine::Vector2{static_cast<float>(row),
-                                  static_cast<float>(k) + BlockedDistance(CurrentMode())};
-      return false;
-    }
-  }
-  cellIndex.y = static_cast<float>(last);
-  return true;
+  const SwipeRule::Slide slide =
+      SwipeRule::Walk(direction, row, col, _boardWidth, _boardHeight,
+                      [&](int r, int c) { return VisitCell(r, c, level); });
+  const float blockedDistance = CurrentMode() == GameMode::Mining
+                                    ? MINING_MOVE_DISTANCE_FROM_STONE
+                                    : BLOCKED_MOVE_DISTANCE_FROM_BOSS;
+  cellIndex = SwipeRule::Destination(direction, cellIndex, slide, blockedDistance);
+  return !slide.blocked;
+}
+
+bool Board::CanPassPath_Left(engine::Vector2& cellIndex, int& level) {
+  return Walk(SwipeRule::Direction::Left, cellIndex, level);
 }
 
 bool Board::CanPassPath_Right(engine::Vector2& cellIndex, int& level) {
-  const int row = static_cast<int>(cellIndex.x);
-  const int col = static_cast<int>(cellIndex.y);
-  int last = col;
-  for (int k = col + 1; k < _boardWidth; ++k) {
-    const WalkStep step = VisitCell(row, k, k, last, level);
-    if (step == WalkStep::Stop) break;
-    if (step == WalkStep::Blocked) {
-      cellIndex = engine::Vector2{static_cast<float>(row),
-                                  static_cast<float>(k) - BlockedDistance(CurrentMode())};
-      return false;
-    }
-  }
-  cellIndex.y = static_cast<float>(last);
-  return true;
+  return Walk(SwipeRule::Direction::Right, cellIndex, level);
 }
 
 bool Board::CanPassPath_Up(engine::Vector2& cellIndex, int& level) {
-  const int row = static_cast<int>(cellIndex.x);
-  const int col = static_cast<int>(cellIndex.y);
-  int last = row;
-  for (int k = row + 1; k < _boardHeight; ++k) {
-    const WalkStep step = VisitCell(k, col, k, last, level);
-    if (step == WalkStep::Stop) break;
-    if (step == WalkStep::Blocked) {
-      cellIndex = engine::Vector2{static_cast<float>(k) - BlockedDistance(CurrentMode()),
-                                  static_cast<float>(col)};
-      return false;
-    }
-  }
-  cellIndex.x = static_cast<float>(last);
-  return true;
+  return Walk(SwipeRule::Direction::Up, cellIndex, level);
 }
 
 bool Board::CanPassPath_Down(engine::Vector2& cellIndex, int& level) {
-  const int row = static_cast<int>(cellIndex.x);
-  const int col = static_cast<int>(cellIndex.y);
-  int last = row;
-  for (int k = row - 1; k >= 0; --k) {
-    const WalkStep step = VisitCell(k, col, k, last, level);
-    if (step == WalkStep::Stop) break;
-    if (step == WalkStep::Blocked) {
-      cellIndex = engine::Vector2{static_cast<float>(k) + BlockedDistance(CurrentMode()),
-                                  static_cast<float>(col)};
-      return false;
-    }
-  }
-  cellIndex.x = static_cast<float>(last);
-  return true;
+  return Walk(SwipeRule::Direction::Down, cellIndex, level);
 }
 
 bool Board::TryAddEnemyOnPath(EnemyUnit* enemy, int& level) {
@@ -155,18 +106,11 @@ bool Board::TryAddEnemyOnPath(EnemyUnit* enemy, int& level) {
   if (enemy->IsCount()) return true;
 
   const bool mining = CurrentMode() == GameMode::Mining;
-  if (enemy->IsBoss()) {
-    // An equal level is enough to win.
-    if (level < enemy->Level()) {
-      if (mining && !_blockedBlock) _blockedBlock = enemy;
-      return false;
-    }
-    if (mining) RecordStone(enemy);
-    level += enemy->Level();
-  } else {
-    if (mining) RecordStone(enemy);
-    level += 1;
+  if (!SwipeRule::Overcome(enemy->IsBoss(), enemy->Level(), level)) {
+    if (mining && !_blockedBlock) _blockedBlock = enemy;
+    return false;
   }
+  if (mining) RecordStone(enemy);
   _enemyOnPath.emplace_back(enemy);
   enemy->SetIsCount(true);
   return true;
