@@ -2,6 +2,7 @@
 // killed at random moments. Every time, the file on disk must still be a whole profile (the one
 // before the last save or the one after), never torn, never replaced by a fresh one.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,16 +23,30 @@ using Corvantis::Core::UserTestAccess;
 
 using UserKill = test::UserFixture;
 
-// In the child: load the profile, then add a coin and save, over and over, until killed.
-[[noreturn]] void SaveForever() {
+// In the child: load the profile, then add a coin and save, over and over, until killed. After
+// its first save it writes one byte to `ready`, so the parent kills it mid-loop however slowly
+// a loaded machine starts it.
+[[noreturn]] void SaveForever(int ready) {
   UserTestAccess::Reset();
   User::Init();
   if (User::NickName() != "survivor") _exit(2);  // it found no profile, or a fresh one
   for (int i = 0; i < 1'000'000; ++i) {
     User::SetCoin(User::Coin() + 1);
     if (!User::Save()) _exit(3);
+    if (i == 0) {
+      const char byte = 1;
+      if (write(ready, &byte, 1) != 1) _exit(4);
+      close(ready);
+    }
   }
   _exit(0);
+}
+
+// Waits up to a minute for the child's first save; false if it never came.
+bool AwaitFirstSave(int ready) {
+  pollfd entry{ready, POLLIN, 0};
+  char byte = 0;
+  return poll(&entry, 1, 60'000) == 1 && read(ready, &byte, 1) == 1;
 }
 
 TEST_F(UserKill, AKilledSaveLeavesTheOldOrTheNewProfile) {
@@ -42,14 +57,27 @@ TEST_F(UserKill, AKilledSaveLeavesTheOldOrTheNewProfile) {
   const std::string created = UserTestAccess::Data().createTime;
 
   std::mt19937 random(20261217);
-  std::uniform_int_distribution<int> delayMicroseconds(0, 20'000);
+  std::uniform_int_distribution<int> delayMicroseconds(0, 5'000);
   int lastCoin = 1;
   constexpr int ROUNDS = 40;
   for (int round = 0; round < ROUNDS; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
-    if (child == 0) SaveForever();
+    if (child == 0) {
+      close(ready[0]);
+      SaveForever(ready[1]);
+    }
+    close(ready[1]);
+    const bool saved = AwaitFirstSave(ready[0]);
+    close(ready[0]);
+    if (!saved) {
+      kill(child, SIGKILL);
+      waitpid(child, nullptr, 0);
+    }
+    ASSERT_TRUE(saved) << "the child never saved";
 
     usleep(static_cast<useconds_t>(delayMicroseconds(random)));
     ASSERT_EQ(kill(child, SIGKILL), 0);
