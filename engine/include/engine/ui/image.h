@@ -5,22 +5,11 @@
 #include <memory>
 
 #include "engine/math.h"
+#include "engine/render/sprite.h"
 #include "engine/render/texture.h"
 #include "engine/ui/graphic.h"
 
 namespace engine {
-
-/// A region of a texture drawn by an Image.
-struct Sprite {
-  std::shared_ptr<Texture2D> texture;  // nullptr: a plain colour
-  Rect rect{};                         // pixels, bottom-left origin; empty: the whole texture
-  Vector4 border{0.0f};                // left, bottom, right, top in pixels (sliced images)
-
-  /// The region in pixels (the whole texture when `rect` is empty; zero without a texture).
-  [[nodiscard]] Rect PixelRect() const;
-  /// The region in texture coordinates (0..1).
-  [[nodiscard]] Rect UvRect() const;
-};
 
 enum class ImageType {
   Simple,  // the sprite stretched over the rectangle
