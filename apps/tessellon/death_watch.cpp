@@ -2,6 +2,7 @@
 #include "tessellon/death_watch.h"
 
 #include "engine/clock.h"
+#include "engine/world.h"
 #include "engine/game_object.h"
 #include "game/board/board.h"
 #include "game/units/enemy_unit.h"
@@ -30,7 +31,9 @@ void DeathWatch::AfterFrame() {
     const ExpPanel* panel = _panels[i].Get();
     if (panel == nullptr || !panel->GetGameObject()->ActiveSelf()) continue;
     _seen[i] = true;
-    _times.push_back(static_cast<double>(engine::Time::UnscaledTime()));
+    const engine::World* world = engine::World::Current();
+    const double now = world != nullptr ? world->GetClock().UnscaledTime() : 0.0;
+    _times.push_back(now - _origin);
   }
 }
 

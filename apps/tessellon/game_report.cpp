@@ -25,7 +25,8 @@ double Tidy(float value) { return std::strtod(fmt::format("{}", value).c_str(), 
 
 }  // namespace
 
-json BuildReport(std::uint64_t frames, int swipesGiven, const std::vector<double>& deathTimes) {
+json BuildReport(std::uint64_t frames, int swipesGiven, const std::vector<double>& deathTimes,
+                 std::optional<std::uint64_t> loadingFrames) {
   using namespace Tessellon::Common;
   json report = json::object();
   GameManager* manager = GameManager::Instance();
@@ -59,6 +60,7 @@ json BuildReport(std::uint64_t frames, int swipesGiven, const std::vector<double
   json deaths = json::array();
   for (double t : deathTimes) deaths.push_back(Tidy(static_cast<float>(t)));
   report["deathTimes"] = std::move(deaths);
+  if (loadingFrames) report["loadingFrames"] = *loadingFrames;
   return report;
 }
 

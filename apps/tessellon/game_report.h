@@ -2,6 +2,8 @@
 // stage, where the hero stands and its levels, what is left of the level, and how long it ran.
 #pragma once
 
+#include <optional>
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -14,9 +16,12 @@ namespace tessellon {
 /// The state of the registered game manager and its board. Members: "state", "result"
 /// ("cleared", "failed" or "none"), "mode", "stage", "cell" [row, column], "heroPosition"
 /// [x, y, z], "level", "expectedLevel", "remainEnemies", "swipesMoved", "swipesGiven",
-/// "frames", and "deathTimes" (seconds of unscaled time at which each enemy's death showed).
+/// "frames" (of the game scene), "deathTimes" (seconds of unscaled time since the game scene
+/// was loaded at which each enemy's death showed), and, when given, "loadingFrames" (the frames
+/// the loading scene ran before it).
 [[nodiscard]] nlohmann::json BuildReport(std::uint64_t frames, int swipesGiven,
-                                         const std::vector<double>& deathTimes);
+                                         const std::vector<double>& deathTimes,
+                                         std::optional<std::uint64_t> loadingFrames = std::nullopt);
 
 /// Writes `report` to `target` ("-" for standard output). False with the reason in `error`.
 bool WriteReport(const nlohmann::json& report, const std::string& target, std::string& error);

@@ -5,11 +5,13 @@
 #include <utility>
 
 #include "apps/build_info.h"
+#include "core/build_setting.h"
 #include "engine/application.h"
 #include "engine/audio/audio_system.h"
 #include "engine/resources.h"
 #include "game/game_manager.h"
 #include "game/game_scene.h"
+#include "tessellon/loading_scene.h"
 
 namespace tessellon {
 
@@ -43,14 +45,25 @@ void StartGame(engine::World& world, const Options& options) {
   if (options.stage) {
     world.GetPreferences().SetInt(Tessellon::Common::GameManager::STAGE_KEY, *options.stage);
   }
+  Corvantis::BuildTools::BuildSetting::SetDevOverride(options.dev ? std::optional<bool>(true)
+                                                                  : std::nullopt);
+  RegisterLoadingScene(world);
   Tessellon::Common::RegisterGameScene(world);
-  world.GetScenes().LoadScene(Tessellon::Common::GAME_SCENE_BUILD_INDEX);
   if (options.levelFile) {
-    // The scene is built but its first frame has not run: the manager has not started yet.
-    if (auto* manager = world.FindObjectOfType<Tessellon::Common::GameManager>(true)) {
-      manager->SetLevelFileOverride(*options.levelFile);
-    }
+    world.GetScenes().sceneLoaded.Add(engine::Delegate<void(int)>::FromCallable(
+        [&world, file = *options.levelFile](int buildIndex) {
+          if (buildIndex != Tessellon::Common::GAME_SCENE_BUILD_INDEX) return;
+          // The scene is built but its first frame has not run: the manager has not started.
+          if (auto* manager = world.FindObjectOfType<Tessellon::Common::GameManager>(true)) {
+            manager->SetLevelFileOverride(file);
+          }
+        }));
   }
+  world.GetScenes().LoadScene(LOADING_SCENE_BUILD_INDEX);
+}
+
+bool InGameScene(engine::World& world) {
+  return world.GetScenes().ActiveSceneIndex() == Tessellon::Common::GAME_SCENE_BUILD_INDEX;
 }
 
 }  // namespace tessellon

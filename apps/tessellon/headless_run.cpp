@@ -35,6 +35,23 @@ int RunHeadless(const Options& options) {
   DeathWatch deaths;
   StartGame(*world, options);
 
+  // The loading scene's waits run at the fixed step like everything else: no sleeping.
+  const std::uint64_t loadingCap = FramesFor(LOADING_SECONDS_CAP, options.dt);
+  std::uint64_t loadingFrames = 0;
+  while (!InGameScene(*world)) {
+    if (loadingFrames >= loadingCap) {
+      std::fprintf(stderr,
+                   "tessellon: the loading scene did not load the game within %.0f seconds of "
+                   "game time\n",
+                   LOADING_SECONDS_CAP);
+      return 1;
+    }
+    driver.RunFrame();
+    ++loadingFrames;
+  }
+  // The report is of the game scene: its frames and times count from the load.
+  deaths.SetTimeOrigin(world->GetClock().UnscaledTime());
+
   const std::uint64_t cap =
       FramesFor(SECONDS_PER_SWIPE_CAP * static_cast<double>(swipes.Count() + 1), options.dt);
   std::uint64_t frames = 0;
@@ -81,7 +98,8 @@ int RunHeadless(const Options& options) {
   }
   if (options.report) {
     std::string error;
-    if (!WriteReport(BuildReport(frames, swipes.Given(), deaths.Times()), *options.report, error)) {
+    if (!WriteReport(BuildReport(frames, swipes.Given(), deaths.Times(), loadingFrames),
+                     *options.report, error)) {
       std::fprintf(stderr, "tessellon: %s\n", error.c_str());
       return 1;
     }

@@ -20,6 +20,7 @@ constexpr const char* PROGRAM = "tessellon";
 std::vector<engine::CommandLine::Option> AllOptions() {
   std::vector<engine::CommandLine::Option> options = {
       {"headless", false, "", "run without a window at a fixed step and report the result"},
+      {"dev", false, "", "a development build: the whole log and the error reporter"},
       {"data-dir", true, "DIR", "folder for the preferences (default: the user data folder)"},
       {"assets-dir", true, "DIR", "the game's assets (default: next to the executable)"},
       {"stage", true, "S", "start at stage S (stored as the last stage)"},
@@ -118,6 +119,7 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
   options.help = commandLine.Has("help");
   options.headless = commandLine.Has("headless");
   options.exitWhenPlayable = commandLine.Has("exit-when-playable");
+  options.dev = commandLine.Has("dev");
 
   std::filesystem::path path;
   if (commandLine.Has("data-dir")) {

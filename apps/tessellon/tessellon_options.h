@@ -18,6 +18,9 @@ struct Options {
   std::string usage;
 
   bool headless = false;
+  /// A development build whatever the build settings say: every log line, and errors sent to
+  /// the error reporter. Otherwise the log keeps errors only, as in a release build.
+  bool dev = false;
   /// The persistent data folder (preferences); none: the user data folder.
   std::optional<std::filesystem::path> dataDir;
   /// The assets folder; none: found next to the executable.

@@ -40,7 +40,9 @@ int RunWindowed(const Options& options) {
       swipes.emplace(options.swipes, input->Script());
     }
     StartGame(w, options);
-    w.CreateGameObject("LoadErrorBanner")->AddComponent<LoadErrorBanner>();
+    engine::GameObject* banner = w.CreateGameObject("LoadErrorBanner");
+    banner->AddComponent<LoadErrorBanner>();
+    w.SetPersistent(banner);  // it watches the game scene that the loader loads
     return true;
   };
   app.onFrame = [&](engine::WindowedApp& running) {

@@ -148,6 +148,10 @@ TEST_P(AudioCapture, EveryDeathHasItsSlashAndHit) {
   ASSERT_EQ(report["result"], "cleared");
   const json& deaths = report["deathTimes"];
   ASSERT_EQ(deaths.size(), hitPitches.size());
+  // The mix starts with the process, the death times with the game scene, which the loading
+  // scene loads after its frames at the same 1/60 s step.
+  ASSERT_TRUE(report["loadingFrames"].is_number_unsigned());
+  const double gameStart = report["loadingFrames"].get<double>() / 60.0;
 
   Sound mix;
   ASSERT_TRUE(ReadWav(test::ReadFileText(dir / "mix.wav"), mix));
@@ -167,9 +171,9 @@ TEST_P(AudioCapture, EveryDeathHasItsSlashAndHit) {
   // 20 % off its pitch about 0.75, and other clips or pitches below 0.41.
   const double frame = 1.0 / 60.0;
   // Before anything moves there is nothing to hear.
-  EXPECT_LT(mix.Loudest(0.0, deaths[0].get<double>() - 0.12), 0.002f);
+  EXPECT_LT(mix.Loudest(0.0, gameStart + deaths[0].get<double>() - 0.12), 0.002f);
   for (std::size_t i = 0; i < hitPitches.size(); ++i) {
-    const double t = deaths[i].get<double>();
+    const double t = gameStart + deaths[i].get<double>();
     SCOPED_TRACE("death at " + std::to_string(t));
     // The hit starts in the frame that shows the death, so it is rendered from the end of the
     // frame before: one frame early, well inside the window.

@@ -115,8 +115,9 @@ TEST(TessellonLevels, HeadlessWithoutLevelOneExitsWithTwo) {
 TEST(TessellonLevels, TheWindowShowsWhyNoLevelLoadsAndKeepsRunning) {
   test::TempDir dir;
   const apptest::RunResult run = apptest::RunTessellon(
+      // Past the loading screen, which covers the game scene until about frame 185.
       {"--data-dir", (dir / "data").string(), "--assets-dir", AssetsWithoutLevels(dir).string(),
-       "--fixed-dt", "0.0166667", "--frames", "20", "--screenshot", (dir / "shot.png").string()},
+       "--fixed-dt", "0.0166667", "--frames", "200", "--screenshot", (dir / "shot.png").string()},
       dir.Path());
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_TRUE(std::filesystem::exists(dir / "shot.png"));

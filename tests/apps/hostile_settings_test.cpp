@@ -33,7 +33,8 @@ TEST_P(HostileSettings, TheGameWarnsOnceAndPlaysWithTheDefault) {
   const std::string assets = AssetsWithReferenceResolution(dir, json::parse(GetParam())).string();
 
   const apptest::RunResult run = apptest::RunTessellon(
-      {"--headless", "--assets-dir", assets, "--data-dir", (dir / "data").string(), "--stage", "1",
+      // A development build: a release build's log keeps errors only.
+      {"--headless", "--dev", "--assets-dir", assets, "--data-dir", (dir / "data").string(), "--stage", "1",
        "--level-file", assets + "/LevelInfos/Level1.json", "--swipes", swipes, "--report", "-"},
       dir.Path());
   ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -45,10 +46,10 @@ TEST_P(HostileSettings, TheGameWarnsOnceAndPlaysWithTheDefault) {
   ASSERT_EQ(complaints.size(), 1u) << run.err;
   EXPECT_NE(complaints[0].find("hud.referenceResolution"), std::string::npos) << complaints[0];
 
-  // The window draws the same HUD: a few frames and a clean exit.
+  // The window draws the same HUD: a few frames past the loading screen and a clean exit.
   const apptest::RunResult windowed = apptest::RunTessellon(
-      {"--assets-dir", assets, "--data-dir", (dir / "data").string(), "--fixed-dt", "0.0166667",
-       "--frames", "20"},
+      {"--dev", "--assets-dir", assets, "--data-dir", (dir / "data").string(), "--fixed-dt",
+       "0.0166667", "--frames", "200"},
       dir.Path());
   EXPECT_EQ(windowed.exitCode, 0) << windowed.err;
   EXPECT_EQ(apptest::Complaints(windowed.err).size(), 1u) << windowed.err;

@@ -46,7 +46,8 @@ TEST_P(WindowShot, TheBoardIsOnScreen) {
   test::TempDir dir;
   const apptest::RunResult run = RunInXvfb(
       dir, {"--data-dir", (dir / "data").string(), "--stage", std::to_string(GetParam()),
-            "--fixed-dt", "0.0166667", "--frames", "40", "--screenshot", (dir / "shot.png").string(),
+            // The loading screen covers the board until about frame 185.
+            "--fixed-dt", "0.0166667", "--frames", "220", "--screenshot", (dir / "shot.png").string(),
             "--probe", (dir / "probe.json").string()});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   // Not const: a missing member then reads as null instead of reaching past the end.
