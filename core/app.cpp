@@ -13,6 +13,7 @@
 #include "core/audio/audio_manager.h"
 #include "core/build_setting.h"
 #include "core/sdk/sdks.h"
+#include "core/slack_logger.h"
 #include "core/user.h"
 #include "engine/application.h"
 #include "engine/clock.h"
@@ -20,6 +21,9 @@
 #include "engine/world.h"
 
 namespace Corvantis::Core {
+
+App::App() = default;
+App::~App() = default;
 
 SystemLanguage App::_language = SystemLanguage::Unknown;
 engine::Ref<App> App::singleton;
@@ -42,6 +46,8 @@ struct LogRelay {
   std::mutex mutex;
   std::deque<QueuedMessage> queue;
   std::size_t dropped = 0;
+  // Set with the queue, read each frame without the lock: an idle frame costs one load.
+  std::atomic<bool> hasWork{false};
   std::atomic<std::thread::id> mainThread{};
 };
 
@@ -63,6 +69,7 @@ void OnEngineLog(const std::string& condition, const std::string& stackTrace,
     return;
   }
   std::lock_guard lock(relay.mutex);
+  relay.hasWork = true;
   if (relay.queue.size() >= QUEUE_CAPACITY) {
     ++relay.dropped;
     return;
@@ -73,11 +80,12 @@ void OnEngineLog(const std::string& condition, const std::string& stackTrace,
 // Handles what other threads logged since the last call.
 void DrainQueuedMessages() {
   LogRelay& relay = Relay();
+  if (!relay.hasWork.load()) return;
   std::deque<QueuedMessage> pending;
   std::size_t dropped = 0;
   {
     std::lock_guard lock(relay.mutex);
-    if (relay.queue.empty() && relay.dropped == 0) return;
+    relay.hasWork = false;
     pending.swap(relay.queue);
     dropped = std::exchange(relay.dropped, 0);
   }
@@ -102,6 +110,7 @@ void App::ResetState() {
   std::lock_guard lock(Relay().mutex);
   Relay().queue.clear();
   Relay().dropped = 0;
+  Relay().hasWork = false;
 }
 
 SystemLanguage App::Language() {
@@ -153,6 +162,9 @@ void App::LogMessageReceiver(const std::string& condition, const std::string& st
                              engine::LogType type) {
   if (!Handled(type)) return;
   Sdks::Crash().Log(condition + stackTrace);
+  if (App* app = singleton.Get(); app != nullptr && app->_slack != nullptr) {
+    app->_slack->SendToRemote(condition, stackTrace);
+  }
 }
 
 void App::Awake() {
@@ -175,6 +187,12 @@ void App::Awake() {
 
 void App::InstallErrorSender() {
   if (_logSubscribed) return;
+  if (BuildTools::BuildSetting::IS_DEV()) {
+    _slack = std::make_unique<SlackLogger>();
+    _slack->SetupAdditionalData("Device Name", engine::SystemInfo::DeviceName());
+    _slack->SetupAdditionalData("Device Model", engine::SystemInfo::DeviceModel());
+    _slack->SetupAdditionalData("Operating System", engine::SystemInfo::OperatingSystem());
+  }
   Relay().mainThread = std::this_thread::get_id();
   engine::Debug::LogMessageReceived().Add(&OnEngineLog);
   _logSubscribed = true;
@@ -184,6 +202,7 @@ void App::UninstallErrorSender() {
   if (!_logSubscribed) return;
   engine::Debug::LogMessageReceived().Remove(&OnEngineLog);
   _logSubscribed = false;
+  _slack.reset();
 }
 
 void App::Start() {

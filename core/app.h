@@ -17,6 +17,8 @@
 
 namespace Corvantis::Core {
 
+class SlackLogger;
+
 class App : public engine::Behaviour {
  public:
   static constexpr SystemLanguage DEFAULT_LAN = SystemLanguage::English;
@@ -47,8 +49,9 @@ class App : public engine::Behaviour {
   [[nodiscard]] static App* Singleton();
 
   /// The error sender: errors and exceptions go to the crash reporter's log as condition +
-  /// stack trace, then to the error reporter if there is one; other types are ignored. Runs on
-  /// the main thread (messages logged on other threads are queued and handled in Update).
+  /// stack trace, then to the error reporter (SlackLogger::SendToRemote) if there is one; other
+  /// types are ignored. Runs on the main thread (messages logged on other threads are queued
+  /// and handled in Update).
   static void LogMessageReceiver(const std::string& condition, const std::string& stackTrace,
                                  engine::LogType type);
 
@@ -59,6 +62,12 @@ class App : public engine::Behaviour {
   void OnDestroy() override;
   void OnApplicationPause(bool paused) override;
   void OnApplicationQuit() override;
+
+ public:
+  App();
+  ~App() override;
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
 
  private:
   friend struct AppTestAccess;
@@ -75,6 +84,8 @@ class App : public engine::Behaviour {
   static engine::Ref<App> singleton;
   bool _isInitialized = false;
   static bool _initFB;
+  // The error reporter; development builds only, and only on the registered instance.
+  std::unique_ptr<SlackLogger> _slack;
   std::chrono::system_clock::time_point _pausedTime{};
   bool _logSubscribed = false;
   // The local clock that pause and resume compare; tests replace it.

@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,7 +28,10 @@
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "common/allocation_report.h"
+#include "core/loader.h"
 #include "engine/allocation_counter.h"
 #include "engine/gles3/gles_device.h"
 #include "engine/headless_driver.h"
@@ -537,8 +541,13 @@ std::optional<double> TimeRun(const std::vector<std::string>& argv,
 // that takes a swipe (--exit-when-playable), headless or in a window, against an empty frame
 // loop of the engine (bench/game/empty_loop) spawned as many times in the same run, started the
 // same way and ending after its first frame. Both run once untimed first, so the executables,
-// the libraries and the data folders are warm. Counters: seconds_to_playable and
-// empty_loop_seconds (means) and ratio_to_empty_loop.
+// the libraries and the data folders are warm. The game starts in the loading scene, whose
+// loader waits by design (the logo's second and its fade of about a second) before it loads the
+// game scene: in the window those are real seconds, headless they are frames simulated at the
+// fixed step without sleeping. Counters: seconds_to_playable and empty_loop_seconds (means),
+// ratio_to_empty_loop, loader_designed_wait_seconds (the part of seconds_to_playable that is
+// the loader's designed waits: about 2 in the window, 0 headless), seconds_beyond_designed_waits,
+// and headless loading_frames (the loading scene's simulated frames, from the report).
 void BM_StartToPlayable(benchmark::State& state) {
   const bool windowed = state.range(0) != 0;
   const std::vector<std::string> env = {"ALSOFT_DRIVERS=null", "SDL_AUDIODRIVER=dummy",
@@ -547,10 +556,13 @@ void BM_StartToPlayable(benchmark::State& state) {
   std::vector<std::string> game = {TESSELLON_EXE, "--exit-when-playable", "--data-dir",
                                    (data / "game").string()};
   std::vector<std::string> empty = {EMPTY_FRAME_LOOP_EXE, "--data-dir", (data / "empty").string()};
+  const std::filesystem::path report = data / "report.json";
   if (!windowed) {
     game.emplace_back("--headless");
     empty.emplace_back("--headless");
+    game.insert(game.end(), {"--report", report.string()});
   }
+  std::filesystem::create_directories(data);
   std::string error;
   if (!TimeRun(game, env, error) || !TimeRun(empty, env, error)) {
     state.SkipWithError(error.c_str());
@@ -573,6 +585,20 @@ void BM_StartToPlayable(benchmark::State& state) {
   state.counters["seconds_to_playable"] = gameSeconds / runs;
   state.counters["empty_loop_seconds"] = emptySeconds / runs;
   state.counters["ratio_to_empty_loop"] = gameSeconds / std::max(emptySeconds, 1e-9);
+  // The logo's wait and the fade, which ends in the first frame past one second of it.
+  const double designedWait =
+      windowed ? static_cast<double>(Corvantis::Core::Loader::LOGO_SECONDS) + 1.0 + 1.0 / 60.0
+               : 0.0;
+  state.counters["loader_designed_wait_seconds"] = designedWait;
+  state.counters["seconds_beyond_designed_waits"] = gameSeconds / runs - designedWait;
+  if (!windowed) {
+    std::ifstream in(report);
+    const nlohmann::json written = nlohmann::json::parse(in, nullptr, false);
+    if (written.is_object() && written.contains("loadingFrames") &&
+        written["loadingFrames"].is_number()) {
+      state.counters["loading_frames"] = written["loadingFrames"].get<double>();
+    }
+  }
   state.SetLabel(windowed ? "windowed, " + VideoDriver() : std::string("headless"));
 }
 // A few spawns suffice: each is a whole start-up, and the smoke run stays short.

@@ -199,12 +199,22 @@ TEST_F(AppTest, OnlyErrorsAndExceptionsReachTheCrashLogInEitherBuild) {
     ResetAll();
     crash = std::make_shared<test::FakeCrash>();
     Open(isDev);
-    CreateApp();
+    App* app = CreateApp();
+    // Only a development build has a reporter; it decides whether to report at its first
+    // report, which only an error or an exception makes.
+    Corvantis::Core::SlackLogger* reporter = AppTestAccess::Reporter(*app);
+    EXPECT_EQ(reporter != nullptr, isDev);
     test::LogCapture log;
     EXPECT_EQ(engine::Debug::FilterLogType(), isDev ? engine::LogType::Log : engine::LogType::Error);
     engine::Debug::Log("plain line");
     engine::Debug::LogWarning("a warning");
+    if (reporter != nullptr) {
+      EXPECT_FALSE(reporter->Enabled().has_value());
+    }
     engine::Debug::LogError("an error");
+    if (reporter != nullptr) {
+      EXPECT_TRUE(reporter->Enabled().has_value());
+    }
     engine::Debug::LogException(std::runtime_error("boom"));
     EXPECT_EQ(log.Count(engine::LogType::Warning), isDev ? 1 : 0);
     ASSERT_EQ(log.Count(engine::LogType::Error) + log.Count(engine::LogType::Exception), 2);
@@ -223,7 +233,11 @@ TEST_F(AppTest, ASecondAppGivesWayAndLeavesNoHandlerBehind) {
   Open(true);
   const std::size_t handlersBefore = engine::Debug::LogMessageReceived().Count();
   App* first = CreateApp("First");
-  engine::Ref<engine::GameObject> second = CreateApp("Second")->GetGameObject();
+  App* secondApp = CreateApp("Second");
+  EXPECT_NE(AppTestAccess::Reporter(*first), nullptr);
+  EXPECT_EQ(AppTestAccess::Reporter(*secondApp), nullptr);
+  EXPECT_FALSE(AppTestAccess::IsLogSubscribed(*secondApp));
+  engine::Ref<engine::GameObject> second = secondApp->GetGameObject();
   RunFrames(1);
   EXPECT_EQ(second.Get(), nullptr);
   EXPECT_EQ(App::Singleton(), first);

@@ -20,6 +20,7 @@
 #include "core/build_setting.h"
 #include "core/loader.h"
 #include "core/sdk/sdks.h"
+#include "core/slack_logger.h"
 #include "engine/clock.h"
 #include "engine/log.h"
 #include "user_test_access.h"
@@ -32,6 +33,7 @@ struct AppTestAccess {
   static void SetInitialized(App& app, bool value) { app._isInitialized = value; }
   static engine::RoutineHandle StartRoutine(const App& app) { return app._startRoutine; }
   static bool IsLogSubscribed(const App& app) { return app._logSubscribed; }
+  static SlackLogger* Reporter(const App& app) { return app._slack.get(); }
 };
 
 struct LoaderTestAccess {

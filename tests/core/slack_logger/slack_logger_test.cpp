@@ -143,12 +143,16 @@ class SlackLoggerTest : public ::testing::Test {
     env.emplace_back(std::make_unique<ScopedEnv>("TESSELLON_SLACK_TOKEN", token));
     env.emplace_back(std::make_unique<ScopedEnv>("TESSELLON_SLACK_CHANNEL", channel));
     std::filesystem::create_directories(assets / "Corvantis");
-    nlohmann::json setting = {{"_dev", true}, {"_code", "tessellon"}, {"_slack", buildChannel},
+    // A release build's App only hosts the routines: a development build's App would create
+    // a reporter of its own next to the one under test. A release build also filters the log
+    // to errors, which these tests read in full: the filter is opened again.
+    nlohmann::json setting = {{"_dev", false}, {"_code", "tessellon"}, {"_slack", buildChannel},
                               {"_record_calls", false}};
     test::WriteFileText(assets / "Corvantis/BuildSetting.json", setting.dump());
     tw = std::make_unique<test::TestWorld>(engine::HeadlessDriver::DEFAULT_STEP, assets.Path());
     OpenScreen();
     W().CreateGameObject("App")->AddComponent<Corvantis::Core::App>();
+    engine::Debug::SetFilterLogType(LogType::Log);
     logger = std::make_unique<SlackLogger>();
     logger->SetupAdditionalData("Device Name", "test-host");
     logger->SetupAdditionalData("Device Model", "x86_64 \"box\"");
