@@ -127,6 +127,10 @@ class ErrorForwarder {
 [[gnu::noinline]] void FailToSave(const std::string& condition) {
   engine::Debug::LogError(condition);
 }
+// Both from one call site: a loop the optimiser unrolls would make two, and two stack traces.
+[[gnu::noinline]] void FailToLoadLevelEach(const std::vector<std::string>& conditions) {
+  for (const std::string& condition : conditions) FailToLoadLevel(condition);
+}
 
 class SlackLoggerTest : public ::testing::Test {
  protected:
@@ -323,9 +327,7 @@ TEST_F(SlackLoggerScreenTest, ReportPostsTheMessageThenItsScreenshotIntoTheThrea
 
 TEST_F(SlackLoggerScreenTest, RepeatedStackTraceIsReportedOnceAndReportsGoOneAtATime) {
   Open();
-  for (const char* condition : {"first: the level failed", "second: same place, other text"}) {
-    FailToLoadLevel(condition);
-  }
+  FailToLoadLevelEach({"first: the level failed", "second: same place, other text"});
   FailToSave("[FileSaveUtil - Save] disk full");
   ASSERT_TRUE(RunUntilRequests(4));
   RunOut();
