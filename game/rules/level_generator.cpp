@@ -153,7 +153,8 @@ std::optional<LevelInfo> LevelGenerator::Generate(const Request& request,
                                                   const Templates& templates,
                                                   engine::RandomGenerator& random,
                                                   LevelSolver::Solution* solution) {
-  const Band band = BandOf(request.difficulty);
+  Band band = BandOf(request.difficulty);
+  if (request.maxPar) band.maxPar = std::min(band.maxPar, *request.maxPar);
   LevelSolver::Options options;
   options.maxNodes = request.maxNodes;
   std::size_t spent = 0;

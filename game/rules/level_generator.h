@@ -33,6 +33,8 @@ class LevelGenerator {
     Difficulty difficulty = Difficulty::Medium;
     /// The level's own number (LevelInfo::Level).
     int number = 1;
+    /// A lower ceiling on the par than the difficulty's own, if any.
+    std::optional<int> maxPar;
     /// Boards tried before giving up.
     int maxAttempts = 20000;
     /// Search states per try, and over all tries.

@@ -2,7 +2,7 @@
 //   tessellon-levels solve FILE [--json] [--max-nodes N]
 //   tessellon-levels validate [FILE|DIR...]
 //   tessellon-levels generate --size WxH --difficulty easy|medium|hard --seed S [--count N]
-//                             [--first N] --out DIR
+//                             [--first N] [--max-par N] --out DIR
 // Exit status: 0 done, 1 a level failed (unreadable, invalid, unsolved, wrong par, nothing
 // generated), 2 bad arguments.
 #include <algorithm>
@@ -32,7 +32,7 @@ using namespace Tessellon::Common;
 
 constexpr const char* USAGE =
     "usage: tessellon-levels solve FILE [--json] [--max-nodes N] | validate [FILE|DIR...] | "
-    "generate --size WxH --difficulty easy|medium|hard --seed S [--count N] [--first N] --out DIR";
+    "generate --size WxH --difficulty easy|medium|hard --seed S [--count N] [--first N] [--max-par N] --out DIR";
 
 struct BadArguments {
   std::string message;
@@ -61,6 +61,11 @@ T Number(std::string_view text, std::string_view what, T min, T max) {
                                    min, max, text)};
   }
   return value;
+}
+
+std::string LinesText(std::uint64_t lines) {
+  if (lines == 0) return "optimal lines not counted (past the cap)";
+  return fmt::format("{} optimal line{}", lines, lines == 1 ? "" : "s");
 }
 
 const char* ResultName(LevelSolver::Result result) {
@@ -104,15 +109,14 @@ int Solve(const std::vector<std::string_view>& args) {
     out["par"] = solved ? nlohmann::ordered_json(s.par) : nlohmann::ordered_json();
     out["line"] = solved ? nlohmann::ordered_json(LevelSolver::LineText(s.line))
                          : nlohmann::ordered_json();
-    out["optimalLines"] =
-        solved ? nlohmann::ordered_json(s.optimalLines) : nlohmann::ordered_json();
+    // Null as well when the count passed the cap.
+    out["optimalLines"] = solved && s.optimalLines > 0 ? nlohmann::ordered_json(s.optimalLines)
+                                                       : nlohmann::ordered_json();
     out["nodes"] = s.nodes;
     std::printf("%s\n", out.dump().c_str());
   } else if (solved) {
-    std::printf("solved: par %d, line %s, %llu optimal line%s, %zu states\n", s.par,
-                LevelSolver::LineText(s.line).c_str(),
-                static_cast<unsigned long long>(s.optimalLines), s.optimalLines == 1 ? "" : "s",
-                s.nodes);
+    std::printf("solved: par %d, line %s, %s, %zu states\n", s.par,
+                LevelSolver::LineText(s.line).c_str(), LinesText(s.optimalLines).c_str(), s.nodes);
   } else if (s.result == LevelSolver::Result::Unsolvable) {
     std::printf("unsolvable: no line clears the level (%zu states)\n", s.nodes);
   } else {
@@ -171,10 +175,9 @@ std::string ValidateLevel(const fs::path& file, const Templates& templates, std:
     return fmt::format("LimitCount is {}, the par is {} ({})", level->LimitCount, s.par,
                        LevelSolver::LineText(s.line));
   }
-  summary = fmt::format("par {} ({}), {} optimal line{}, {} dead ends, {} of {} bosses pressing",
-                        s.par, LevelSolver::LineText(s.line), s.optimalLines,
-                        s.optimalLines == 1 ? "" : "s", s.deadEnds, s.bossPressure,
-                        s.bossesBeaten);
+  summary = fmt::format("par {} ({}), {}, {} dead ends, {} of {} bosses pressing", s.par,
+                        LevelSolver::LineText(s.line), LinesText(s.optimalLines), s.deadEnds,
+                        s.bossPressure, s.bossesBeaten);
   return {};
 }
 
@@ -213,6 +216,7 @@ int Generate(const std::vector<std::string_view>& args) {
   bool rated = false;
   int count = 1;
   int first = 1;
+  std::optional<int> maxPar;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view option = args[i];
     if (i + 1 == args.size()) throw BadArguments{fmt::format("{} needs a value", option)};
@@ -237,6 +241,8 @@ int Generate(const std::vector<std::string_view>& args) {
       count = Number<int>(value, "--count", 1, 1000);
     } else if (option == "--first") {
       first = Number<int>(value, "--first", 1, 1'000'000);
+    } else if (option == "--max-par") {
+      maxPar = Number<int>(value, "--max-par", 1, 1000);
     } else if (option == "--out") {
       out = fs::path(value);
     } else {
@@ -256,6 +262,7 @@ int Generate(const std::vector<std::string_view>& args) {
                  ec.message().c_str());
     return 1;
   }
+  request.maxPar = maxPar;
   const Templates templates;
   engine::RandomGenerator random(*seed);
   for (int n = first; n < first + count; ++n) {
@@ -279,10 +286,9 @@ int Generate(const std::vector<std::string_view>& args) {
       std::fprintf(stderr, "%s\n", error.c_str());
       return 1;
     }
-    std::printf("%s: par %d (%s), %llu optimal line%s, %d dead ends, %d of %d bosses pressing\n",
+    std::printf("%s: par %d (%s), %s, %d dead ends, %d of %d bosses pressing\n",
                 file.filename().string().c_str(), s.par, LevelSolver::LineText(s.line).c_str(),
-                static_cast<unsigned long long>(s.optimalLines), s.optimalLines == 1 ? "" : "s",
-                s.deadEnds, s.bossPressure, s.bossesBeaten);
+                LinesText(s.optimalLines).c_str(), s.deadEnds, s.bossPressure, s.bossesBeaten);
   }
   return 0;
 }

@@ -351,7 +351,7 @@ TEST(LevelFile, FailuresToReadOrWriteAreReported) {
   EXPECT_NE(error.find("not a finite number"), std::string::npos) << error;
 }
 
-TEST(ShippedLevels, FormOneValidSeriesGrowingFromThreeByFiveToEightByTwelve) {
+TEST(ShippedLevels, FormOneValidSeriesOfFortyGrowingFromThreeByFiveToTenByFourteen) {
   const std::filesystem::path assets = test::GameAssetsDir();
   if (assets.empty()) GTEST_SKIP() << "the test build does not know the staged assets";
   const Templates t;
@@ -364,11 +364,11 @@ TEST(ShippedLevels, FormOneValidSeriesGrowingFromThreeByFiveToEightByTwelve) {
     ASSERT_TRUE(info.has_value()) << error;
     levels.push_back(std::move(*info));
   }
-  ASSERT_GE(levels.size(), 12u);
+  ASSERT_GE(levels.size(), 40u);
   EXPECT_EQ(levels.front().Width, 3);
   EXPECT_EQ(levels.front().Height, 5);
-  EXPECT_EQ(levels.back().Width, 8);
-  EXPECT_EQ(levels.back().Height, 12);
+  EXPECT_EQ(levels.back().Width, 10);
+  EXPECT_EQ(levels.back().Height, 14);
   int bossLevels = 0;
   for (std::size_t i = 0; i < levels.size(); ++i) {
     const LevelInfo& level = levels[i];
@@ -402,7 +402,7 @@ TEST(ShippedLevels, FormOneValidSeriesGrowingFromThreeByFiveToEightByTwelve) {
     EXPECT_EQ(level.CamRotation_Orthogonal, engine::Vector3(90.0f, 0.0f, 0.0f));
     bossLevels += boss ? 1 : 0;
   }
-  EXPECT_GE(bossLevels, 10);
+  EXPECT_GE(bossLevels, 38);
 }
 
 TEST(ShippedLevels, BothCameraPosesFrameTheBoardBelowTheHudOnAPortraitScreen) {
@@ -473,7 +473,7 @@ TEST(ShippedLevels, BothCameraPosesFrameTheBoardBelowTheHudOnAPortraitScreen) {
     MoneyGameLevelSetting::MaxUnitLevel = savedMax;
     ++checked;
   }
-  EXPECT_GE(checked, 12);
+  EXPECT_GE(checked, 40);
 }
 
 }  // namespace
