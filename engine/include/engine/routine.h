@@ -132,6 +132,11 @@ bool SuspendOnRoutine(Routine::Handle routine, RoutineHandle target);
 
 /// Resumes in the first later frame (after Update) in which the predicate returns true. The
 /// predicate is stored in the routine's frame: waiting allocates nothing.
+///
+/// GCC 12 destroys the members of a braced temporary awaited directly twice, so a predicate
+/// written inside `co_await WaitUntil{...}` (or WaitWhile) captures only pointers and
+/// references. To capture an owning value (a shared_ptr, a string), name the awaiter first:
+/// `auto wait = WaitUntil{[job] { return job->done; }}; co_await wait;`.
 template <class Predicate>
 struct WaitUntil {
   Predicate predicate;

@@ -329,6 +329,7 @@ TEST_F(SlackLoggerScreenTest, RepeatedStackTraceIsReportedOnceAndReportsGoOneAtA
   Open();
   FailToLoadLevelEach({"first: the level failed", "second: same place, other text"});
   FailToSave("[FileSaveUtil - Save] disk full");
+  ASSERT_EQ(StackTraceOf("first: the level failed"), StackTraceOf("second: same place, other text"));
   ASSERT_TRUE(RunUntilRequests(4));
   RunOut();
   const std::vector<ChatDouble::Request> requests = chat.Requests();
