@@ -142,7 +142,7 @@ class SlackLoggerTest : public ::testing::Test {
   // The settings, and a world with App whose build setting names `buildChannel`; call once
   // per test, before any error.
   void Open(const std::string& host, std::string channel = CHANNEL, std::string token = TOKEN,
-            const std::string& buildChannel = "C0BUILD") {
+            const std::string& buildChannel = "C0BUILD", bool developmentApp = false) {
     env.emplace_back(std::make_unique<ScopedEnv>("TESSELLON_SLACK_HOST", host));
     env.emplace_back(std::make_unique<ScopedEnv>("TESSELLON_SLACK_TOKEN", token));
     env.emplace_back(std::make_unique<ScopedEnv>("TESSELLON_SLACK_CHANNEL", channel));
@@ -150,13 +150,15 @@ class SlackLoggerTest : public ::testing::Test {
     // A release build's App only hosts the routines: a development build's App would create
     // a reporter of its own next to the one under test. A release build also filters the log
     // to errors, which these tests read in full: the filter is opened again.
-    nlohmann::json setting = {{"_dev", false}, {"_code", "tessellon"}, {"_slack", buildChannel},
-                              {"_record_calls", false}};
+    // With `developmentApp`, App's own reporter is the one under test.
+    nlohmann::json setting = {{"_dev", developmentApp}, {"_code", "tessellon"},
+                              {"_slack", buildChannel}, {"_record_calls", false}};
     test::WriteFileText(assets / "Corvantis/BuildSetting.json", setting.dump());
     tw = std::make_unique<test::TestWorld>(engine::HeadlessDriver::DEFAULT_STEP, assets.Path());
     OpenScreen();
     W().CreateGameObject("App")->AddComponent<Corvantis::Core::App>();
     engine::Debug::SetFilterLogType(LogType::Log);
+    if (developmentApp) return;
     logger = std::make_unique<SlackLogger>();
     logger->SetupAdditionalData("Device Name", "test-host");
     logger->SetupAdditionalData("Device Model", "x86_64 \"box\"");
@@ -412,6 +414,33 @@ TEST_F(SlackLoggerTest, HeadlessReportSendsTheMessageWithoutScreenshot) {
   EXPECT_EQ(requests[0].Names(), POST_FIELDS);
   EXPECT_EQ(Attachments(requests[0]).size(), 5u);
   EXPECT_FALSE(std::filesystem::exists(DataFile("screen_shot.png")));
+  EXPECT_EQ(log.Count(LogType::Warning), 0);
+}
+
+TEST_F(SlackLoggerTest, DevelopmentAppReportsEveryDistinctErrorWithTheDevice) {
+  Open(chat.BaseUrl(), CHANNEL, TOKEN, "C0BUILD", true);
+  FailToLoadLevelEach({"the level failed", "the level failed again"});
+  FailToSave("the save failed");
+  ASSERT_TRUE(RunUntilRequests(2));
+  RunOut();
+  const std::vector<ChatDouble::Request> requests = chat.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  const std::string device[][2] = {
+      {"Device Name", engine::SystemInfo::DeviceName()},
+      {"Device Model", engine::SystemInfo::DeviceModel()},
+      {"Operating System", engine::SystemInfo::OperatingSystem()}};
+  for (const ChatDouble::Request& post : requests) {
+    EXPECT_EQ(post.path, "/api/chat.postMessage");
+    const nlohmann::json attachments = Attachments(post);
+    ASSERT_EQ(attachments.size(), 5u);
+    for (std::size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(attachments[2 + i]["color"], "5040ff");
+      EXPECT_EQ(attachments[2 + i]["title"], device[i][0]);
+      EXPECT_EQ(attachments[2 + i]["text"], device[i][1]);
+    }
+  }
+  EXPECT_EQ(Attachments(requests[0])[0]["text"], "the level failed");
+  EXPECT_EQ(Attachments(requests[1])[0]["text"], "the save failed");
   EXPECT_EQ(log.Count(LogType::Warning), 0);
 }
 
