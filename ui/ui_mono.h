@@ -11,6 +11,7 @@
 #include "engine/ref.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
+#include "engine/ui/input_field.h"
 #include "engine/ui/label.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/toggle.h"
@@ -37,11 +38,13 @@ class UIMono : public engine::Behaviour {
   std::vector<engine::Ref<engine::Image>> m_Img;
   std::vector<engine::Ref<engine::Button>> m_Btn;
   std::vector<engine::Ref<engine::RectTransform>> m_Rt;
+  std::vector<engine::Ref<engine::InputField>> m_If;
   std::vector<engine::Ref<engine::GameObject>> m_Go;
   engine::Ref<engine::RectTransform> m_Transform;
 
   // Hooks for derived views; empty here.
   virtual void OnButtonEvent(int buttonId) { (void)buttonId; }
+  virtual void OnInputFieldEnd(engine::InputField* inputField) { (void)inputField; }
   virtual void OnToggleEvent(engine::Toggle* toggle) { (void)toggle; }
 
   // No-op handlers that stand in for callbacks of the matching types.

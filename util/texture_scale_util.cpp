@@ -30,13 +30,6 @@ struct ScaleJob {
   std::mutex mutex;
 };
 
-engine::Color32 Source(const ScaleJob& job, int x, int y) {
-  x = std::clamp(x, 0, job.orgWidth - 1);
-  y = std::clamp(y, 0, job.orgHeight - 1);
-  return job.textureColors[static_cast<std::size_t>(y) * static_cast<std::size_t>(job.orgWidth) +
-                           static_cast<std::size_t>(x)];
-}
-
 /// Per channel a + (b − a) × t, unclamped, in the 0..255 scale.
 struct Channels {
   float r, g, b, a;
@@ -54,24 +47,34 @@ std::uint8_t ToByte(float value) {
 }
 
 void SampleRows(ScaleJob& job, int start, int end) {
+  const auto width = static_cast<std::size_t>(job.orgWidth);
+  const int lastX = job.orgWidth - 1;
+  const int lastY = job.orgHeight - 1;
   for (int y = start; y < end; ++y) {
     const float sy = job.ratio.y * static_cast<float>(y);
     const int fy = static_cast<int>(std::floor(sy));
     const float ty = sy - static_cast<float>(fy);
-    engine::Color32* row =
-        job.newColors.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(job.targetWidth);
+    // Rows past the edge read the edge row.
+    const engine::Color32* row0 =
+        job.textureColors.data() + static_cast<std::size_t>(std::clamp(fy, 0, lastY)) * width;
+    const engine::Color32* row1 =
+        job.textureColors.data() + static_cast<std::size_t>(std::clamp(fy + 1, 0, lastY)) * width;
+    engine::Color32* out = job.newColors.data() +
+                           static_cast<std::size_t>(y) * static_cast<std::size_t>(job.targetWidth);
     for (int x = 0; x < job.targetWidth; ++x) {
       const float sx = job.ratio.x * static_cast<float>(x);
       const int fx = static_cast<int>(std::floor(sx));
+      const auto x0 = static_cast<std::size_t>(std::clamp(fx, 0, lastX));
       if (!job.bilinear) {
-        row[x] = Source(job, fx, fy);
+        out[x] = row0[x0];
         continue;
       }
+      const auto x1 = static_cast<std::size_t>(std::clamp(fx + 1, 0, lastX));
       const float tx = sx - static_cast<float>(fx);
-      const Channels bottom = Blend(Of(Source(job, fx, fy)), Of(Source(job, fx + 1, fy)), tx);
-      const Channels top = Blend(Of(Source(job, fx, fy + 1)), Of(Source(job, fx + 1, fy + 1)), tx);
+      const Channels bottom = Blend(Of(row0[x0]), Of(row0[x1]), tx);
+      const Channels top = Blend(Of(row1[x0]), Of(row1[x1]), tx);
       const Channels c = Blend(bottom, top, ty);
-      row[x] = engine::Color32{ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)};
+      out[x] = engine::Color32{ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)};
     }
   }
 }

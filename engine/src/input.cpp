@@ -1,6 +1,8 @@
 // Per-frame input, the scripted source and the static Input facade.
 #include "engine/input.h"
 
+#include <algorithm>
+
 #include "engine/world.h"
 
 namespace engine {
@@ -13,16 +15,27 @@ void InputState::BeginFrame(InputSource* source) {
     key.wentDown = false;
     key.wentUp = false;
   }
+  _frame.text.Clear();
   if (source != nullptr) source->Poll(_frame);
 }
 
-void ScriptedInput::Press(Vector2 position) { _steps.push_back({StepKind::Press, position}); }
-void ScriptedInput::Move(Vector2 position) { _steps.push_back({StepKind::Move, position}); }
-void ScriptedInput::Release() { _steps.push_back({StepKind::Release}); }
-void ScriptedInput::Tap(Vector2 position) { _steps.push_back({StepKind::Tap, position}); }
+void InputFrame::Text::Append(std::string_view utf8) {
+  std::size_t fits = std::min(utf8.size(), TEXT_CAPACITY - length);
+  // Back off to the start of a character: continuation bytes are 10xxxxxx.
+  if (fits < utf8.size()) {
+    while (fits > 0 && (static_cast<unsigned char>(utf8[fits]) & 0xC0u) == 0x80u) --fits;
+  }
+  for (std::size_t i = 0; i < fits; ++i) bytes[length + i] = utf8[i];
+  length = static_cast<std::uint8_t>(length + fits);
+}
+
+void ScriptedInput::Press(Vector2 position) { _steps.emplace_back(StepKind::Press, position); }
+void ScriptedInput::Move(Vector2 position) { _steps.emplace_back(StepKind::Move, position); }
+void ScriptedInput::Release() { _steps.emplace_back(StepKind::Release); }
+void ScriptedInput::Tap(Vector2 position) { _steps.emplace_back(StepKind::Tap, position); }
 
 void ScriptedInput::Wait(int frames) {
-  for (int i = 0; i < frames; ++i) _steps.push_back({StepKind::Wait});
+  for (int i = 0; i < frames; ++i) _steps.emplace_back(StepKind::Wait);
 }
 
 void ScriptedInput::Drag(Vector2 from, Vector2 to, int moveFrames) {
@@ -35,13 +48,17 @@ void ScriptedInput::Drag(Vector2 from, Vector2 to, int moveFrames) {
 }
 
 void ScriptedInput::PressKey(KeyCode key) {
-  _steps.push_back({StepKind::KeyDown, {}, key});
-  _steps.push_back({StepKind::KeyUp, {}, key});
+  _steps.emplace_back(StepKind::KeyDown, Vector2{}, key);
+  _steps.emplace_back(StepKind::KeyUp, Vector2{}, key);
+}
+
+void ScriptedInput::Type(std::string_view text) {
+  _steps.emplace_back(StepKind::Text, Vector2{}, KeyCode::None, std::string(text));
 }
 
 void ScriptedInput::Poll(InputFrame& frame) {
   if (_steps.empty()) return;
-  const Step step = _steps.front();
+  const Step step = std::move(_steps.front());
   _steps.pop_front();
   InputFrame::Pointer& pointer = frame.pointer;
   switch (step.kind) {
@@ -77,6 +94,9 @@ void ScriptedInput::Poll(InputFrame& frame) {
       key.held = false;
       break;
     }
+    case StepKind::Text:
+      frame.text.Append(step.text);
+      break;
   }
 }
 

@@ -6,6 +6,9 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "engine/math.h"
 
@@ -34,8 +37,21 @@ struct InputFrame {
     bool wentUp = false;
     bool held = false;
   };
+  /// Text typed since the previous frame, UTF-8, at most TEXT_CAPACITY bytes (the rest of a
+  /// burst is dropped at a character boundary).
+  static constexpr std::size_t TEXT_CAPACITY = 64;
+  struct Text {
+    std::array<char, TEXT_CAPACITY> bytes{};
+    std::uint8_t length = 0;
+
+    [[nodiscard]] std::string_view View() const { return {bytes.data(), length}; }
+    /// Appends what fits, never splitting a character.
+    void Append(std::string_view utf8);
+    void Clear() { length = 0; }
+  };
   Pointer pointer;
   std::array<Key, static_cast<std::size_t>(KeyCode::Count)> keys{};
+  Text text;
 };
 
 /// Provides the input of each frame.
@@ -60,6 +76,8 @@ class InputState {
   [[nodiscard]] bool GetKeyDown(KeyCode key) const { return KeyOf(key).wentDown; }
   [[nodiscard]] bool GetKeyUp(KeyCode key) const { return KeyOf(key).wentUp; }
   [[nodiscard]] bool GetKey(KeyCode key) const { return KeyOf(key).held; }
+  /// The text typed this frame (UTF-8; empty when none).
+  [[nodiscard]] std::string_view TypedText() const { return _frame.text.View(); }
 
   [[nodiscard]] const InputFrame& Frame() const { return _frame; }
 
@@ -89,6 +107,8 @@ class ScriptedInput final : public InputSource {
   void Drag(Vector2 from, Vector2 to, int moveFrames);
   /// A key goes down in the next queued frame and up in the one after it.
   void PressKey(KeyCode key);
+  /// `text` is typed in the next queued frame (cut to what one frame carries).
+  void Type(std::string_view text);
 
   /// True when every queued step has been consumed.
   [[nodiscard]] bool Idle() const { return _steps.empty(); }
@@ -97,11 +117,15 @@ class ScriptedInput final : public InputSource {
   void Poll(InputFrame& frame) override;
 
  private:
-  enum class StepKind : std::uint8_t { Press, Move, Release, Tap, Wait, KeyDown, KeyUp };
+  enum class StepKind : std::uint8_t { Press, Move, Release, Tap, Wait, KeyDown, KeyUp, Text };
   struct Step {
+    explicit Step(StepKind stepKind, Vector2 at = {}, KeyCode stepKey = KeyCode::None,
+                  std::string typed = {})
+        : kind(stepKind), position(at), key(stepKey), text(std::move(typed)) {}
     StepKind kind;
     Vector2 position{};
     KeyCode key = KeyCode::None;
+    std::string text;  // typed text (Text steps only)
   };
   std::deque<Step> _steps;
 };

@@ -106,6 +106,10 @@ void SdlInput::HandleEvent(const SDL_Event& event) {
       if (event.key.windowID != id || event.key.repeat != 0) break;
       Key(event.key.keysym.sym, event.type == SDL_KEYDOWN);
       break;
+    case SDL_TEXTINPUT:
+      if (event.text.windowID != id) break;
+      _pending.text.Append(event.text.text);
+      break;
     default:
       break;
   }
@@ -161,6 +165,7 @@ void SdlInput::Poll(InputFrame& frame) {
     key.wentDown = false;
     key.wentUp = false;
   }
+  _pending.text.Clear();
 }
 
 void SdlInput::PointerDown(PointerOwner owner, std::int64_t finger, Vector2 position) {
