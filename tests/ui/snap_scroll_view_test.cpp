@@ -75,13 +75,13 @@ class SnapScrollViewTest : public ::testing::Test {
   }
   float Position() { return view->HorizontalNormalizedPosition(); }
 
+  std::vector<std::string> events;  // outlives the scene and its handlers
   test::UiScene scene;
   SnapScrollView* view = nullptr;
   engine::RectTransform* content = nullptr;
   engine::HorizontalLayoutGroup* group = nullptr;
   std::vector<engine::RectTransform*> items;
   SnapScrollViewDef def;
-  std::vector<std::string> events;
 };
 
 TEST_F(SnapScrollViewTest, ItemNormalsCentreEachItem) {

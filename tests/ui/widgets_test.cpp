@@ -34,9 +34,9 @@ class FastButtonTest : public ::testing::Test {
           fired.push_back(scene.world->GetClock().RealtimeSinceStartup());
         }));
   }
-  test::UiScene scene;  // 60 frames per second of real time
+  std::vector<double> fired;  // outlives the scene and its handlers
+  test::UiScene scene;        // 60 frames per second of real time
   FastButton* button = nullptr;
-  std::vector<double> fired;
 };
 
 TEST_F(FastButtonTest, FiresOnPressFirstTimeAndOnceEveryHalfSecond) {

@@ -43,12 +43,13 @@ class InputFieldTest : public ::testing::Test {
     Frame();
   }
 
+  // Declared before the scene: hiding a focused field at teardown still ends its edit.
+  std::vector<std::string> changes;
+  std::vector<std::string> ends;
   test::UiScene scene;
   engine::InputField* field = nullptr;
   engine::Label* label = nullptr;
   engine::Label* placeholder = nullptr;
-  std::vector<std::string> changes;
-  std::vector<std::string> ends;
 };
 
 TEST_F(InputFieldTest, TypingReachesOnlyAFocusedFieldAndReturnEndsTheEdit) {
