@@ -22,7 +22,7 @@ std::unique_ptr<engine::World> MakeWorld(const Options& options, std::string& er
   settings.application.version = apps::PRODUCT_VERSION;
   settings.application.persistentDataPath =
       engine::ResolvePersistentDataPath("Tessellon", options.dataDir);
-  settings.assetsPath = engine::FindAssetsFolder(options.assetsDir, "Tessellon");
+  settings.assetsPath = engine::FindAssetsFolder(options.assetsDir, apps::INSTALLED_ASSETS_RELATIVE);
   if (settings.assetsPath.empty()) {
     error = "tessellon: the game's assets folder cannot be found (pass --assets-dir)";
     return nullptr;

@@ -125,7 +125,8 @@ ResourceCache* Resources::Current() {
 }
 
 std::filesystem::path FindAssetsFolder(const std::optional<std::filesystem::path>& explicitOverride,
-                                       std::string_view productName) {
+                                       const std::filesystem::path& installedRelative,
+                                       const std::filesystem::path& executableFolder) {
   std::error_code error;
   if (explicitOverride) {
     if (std::filesystem::is_directory(*explicitOverride, error)) return *explicitOverride;
@@ -133,20 +134,24 @@ std::filesystem::path FindAssetsFolder(const std::optional<std::filesystem::path
                           explicitOverride->string());
     return {};
   }
-  std::vector<std::filesystem::path> candidates;
-  char buffer[PATH_MAX];
-  const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (length > 0) {
-    const std::filesystem::path exeDir =
-        std::filesystem::path(std::string(buffer, static_cast<std::size_t>(length))).parent_path();
-    candidates.push_back(exeDir / "assets");
-    candidates.push_back(exeDir.parent_path() / "share" / std::string(productName) / "assets");
-  }
-  candidates.push_back(std::filesystem::current_path(error) / "assets");
-  for (const auto& candidate : candidates) {
+  if (executableFolder.empty()) return {};
+  for (const std::filesystem::path& candidate :
+       {executableFolder / "assets", (executableFolder / installedRelative).lexically_normal()}) {
     if (std::filesystem::is_directory(candidate, error)) return candidate;
   }
   return {};
+}
+
+std::filesystem::path FindAssetsFolder(const std::optional<std::filesystem::path>& explicitOverride,
+                                       const std::filesystem::path& installedRelative) {
+  std::filesystem::path executableFolder;
+  char buffer[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (length > 0) {
+    executableFolder =
+        std::filesystem::path(std::string(buffer, static_cast<std::size_t>(length))).parent_path();
+  }
+  return FindAssetsFolder(explicitOverride, installedRelative, executableFolder);
 }
 
 }  // namespace engine

@@ -1,6 +1,10 @@
 // Resources by path: typed loading, caching, templates, and every bad input giving none.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "common/log_capture.h"
 #include "common/temp_dir.h"
 #include "common/test_world.h"
@@ -143,9 +147,59 @@ namespace {
 TEST(Resources, AssetsFolderOverrideMustExist) {
   test::TempDir dir;
   test::LogCapture log;
-  EXPECT_EQ(engine::FindAssetsFolder(dir.Path(), "Tessellon"), dir.Path());
-  EXPECT_TRUE(engine::FindAssetsFolder(dir / "missing", "Tessellon").empty());
+  EXPECT_EQ(engine::FindAssetsFolder(dir.Path(), "../share/tessellon"), dir.Path());
+  EXPECT_TRUE(engine::FindAssetsFolder(dir / "missing", "../share/tessellon").empty());
   EXPECT_EQ(log.Count(engine::LogType::Error, "missing"), 1);
 }
+
+// A prefix laid out as a build tree or an install: `bin/` holds the executable, and each entry
+// of `folders` and `files` is made under the prefix before the search.
+struct AssetsLayout {
+  const char* name;
+  std::vector<std::string> folders;
+  std::vector<std::string> files;
+  std::optional<std::string> explicitOverride;  // relative to the prefix
+  std::string expected;                         // relative to the prefix; empty: none found
+};
+
+class AssetsFolderSearch : public testing::TestWithParam<AssetsLayout> {};
+
+TEST_P(AssetsFolderSearch, TakesTheFirstFolderInOrder) {
+  const AssetsLayout& layout = GetParam();
+  test::TempDir prefix;
+  std::filesystem::create_directories(prefix / "bin");
+  for (const std::string& folder : layout.folders) {
+    std::filesystem::create_directories(prefix / folder);
+  }
+  for (const std::string& file : layout.files) test::WriteFileText(prefix / file, "not a folder");
+  std::optional<std::filesystem::path> explicitOverride;
+  if (layout.explicitOverride) explicitOverride = prefix / *layout.explicitOverride;
+
+  test::LogCapture log;
+  const std::filesystem::path found =
+      engine::FindAssetsFolder(explicitOverride, "../share/tessellon", prefix / "bin");
+  if (layout.expected.empty()) {
+    EXPECT_TRUE(found.empty()) << found;
+  } else {
+    EXPECT_EQ(found, (prefix / layout.expected).lexically_normal());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, AssetsFolderSearch,
+    testing::Values(
+        AssetsLayout{"BuildTreeBeforeInstalled", {"bin/assets", "share/tessellon"}, {}, {},
+                     "bin/assets"},
+        AssetsLayout{"Installed", {"share/tessellon"}, {}, {}, "share/tessellon"},
+        AssetsLayout{"FilesAreNoFolders", {"share"}, {"bin/assets", "share/tessellon"}, {}, ""},
+        AssetsLayout{"FileNextToExecutableSkipped", {"share/tessellon"}, {"bin/assets"}, {},
+                     "share/tessellon"},
+        AssetsLayout{"None", {}, {}, {}, ""},
+        AssetsLayout{"OverrideFirst", {"bin/assets", "share/tessellon", "mine"}, {}, "mine",
+                     "mine"},
+        AssetsLayout{"MissingOverrideTriesNoOther", {"bin/assets", "share/tessellon"}, {},
+                     "missing", ""},
+        AssetsLayout{"OverrideThatIsAFile", {"share/tessellon"}, {"mine"}, "mine", ""}),
+    [](const testing::TestParamInfo<AssetsLayout>& param) { return param.param.name; });
 
 }  // namespace

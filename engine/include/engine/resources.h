@@ -109,10 +109,18 @@ class Resources {
 template <>
 std::shared_ptr<const Template> ResourceCache::Load<Template>(std::string_view path);
 
-/// The assets folder for an executable: an explicit override first, then `assets` next to the
-/// executable, then `../share/<product>/assets` relative to it, then `assets` in the current
-/// directory. Empty when none exists.
+/// The assets folder for an executable, the first that is a folder of: the explicit override
+/// (`--assets-dir`; when given, nothing else is tried), `assets` next to the executable (the
+/// build tree stages it there), then `installedRelative` resolved against the executable's folder
+/// (an installed program, e.g. "../share/tessellon"). Empty when none is a folder.
 [[nodiscard]] std::filesystem::path FindAssetsFolder(
-    const std::optional<std::filesystem::path>& explicitOverride, std::string_view productName);
+    const std::optional<std::filesystem::path>& explicitOverride,
+    const std::filesystem::path& installedRelative);
+
+/// The same search for an executable in `executableFolder` (the running one's folder comes from
+/// /proc/self/exe, so a symbolic link to the executable finds the files of the real one).
+[[nodiscard]] std::filesystem::path FindAssetsFolder(
+    const std::optional<std::filesystem::path>& explicitOverride,
+    const std::filesystem::path& installedRelative, const std::filesystem::path& executableFolder);
 
 }  // namespace engine
