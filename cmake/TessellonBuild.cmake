@@ -3,11 +3,21 @@
 set(TESSELLON_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
     -Wcast-align -Woverloaded-virtual -Wconversion -Wsign-conversion -Wnull-dereference
     -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough)
-if(TESSELLON_WERROR)
+# The warning gate is GCC's: the fuzz build's clang reads the same set but warns differently,
+# so under clang warnings are shown and do not stop the build.
+if(TESSELLON_WERROR AND NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   list(APPEND TESSELLON_WARNINGS -Werror)
 endif()
 
-if(TESSELLON_SANITIZE)
+if(TESSELLON_FUZZ)
+  # Every library is instrumented for libFuzzer's coverage and checked by the sanitizers; only
+  # the fuzz executables link libFuzzer's main (fuzz/CMakeLists.txt). Clang 14 cannot emit
+  # coroutines with both coverage and the function-type check ("cannot represent a difference
+  # across sections"), so that one check is left out here.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function
+                      -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+elseif(TESSELLON_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)

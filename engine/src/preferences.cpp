@@ -376,7 +376,9 @@ void PreferenceStore::DeleteAll() {
 
 std::string PreferenceStore::Serialize() const {
   Json root = Json::object();
-  for (const auto& [key, value] : _values) {
+  for (const auto& entry : _values) {
+    // A plain reference, not a structured binding: clang 14 (the fuzz build) cannot capture one.
+    const std::string& key = entry.first;
     // Floats are written as doubles: the shortest double text converts back to the same float,
     // and it always carries a fraction or exponent, so it reloads as a float, not an int.
     std::visit(
@@ -388,7 +390,7 @@ std::string PreferenceStore::Serialize() const {
             root[key] = v;
           }
         },
-        value);
+        entry.second);
   }
   // Every string was checked to be UTF-8, so the replace handler never acts; it only makes
   // sure that dump() cannot throw.
