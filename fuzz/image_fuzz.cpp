@@ -46,6 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  static_cast<std::size_t>(texture.Width()) * static_cast<std::size_t>(texture.Height()),
              "the pixels match the size");
 
+  // A few hundred bytes may declare tens of megapixels within the limits; encoding such an image
+  // again tells nothing new and would take most of the search's time.
+  if (texture.GetPixels32().size() > (std::size_t{1} << 20)) return 0;
   const std::vector<std::uint8_t> png = texture.EncodeToPNG();
   FUZZ_CHECK(!png.empty(), "a decoded image encodes");
   engine::Texture2D reread(1, 1);

@@ -130,15 +130,17 @@ float SampleAsFloat(std::span<const unsigned char> bytes, std::size_t at, WavEnc
     case WavEncoding::Pcm32:
       return static_cast<float>(static_cast<double>(static_cast<std::int32_t>(ReadU32(bytes, at))) /
                                 2147483648.0);
+    // Float files may hold any value: beyond full scale is clipped to it (a double beyond the
+    // float range must not even be converted), and what is not a number is silence.
     case WavEncoding::Float32: {
       const float value = std::bit_cast<float>(ReadU32(bytes, at));
-      return std::isfinite(value) ? value : 0.0f;
+      return std::isfinite(value) ? std::clamp(value, -1.0f, 1.0f) : 0.0f;
     }
     case WavEncoding::Float64: {
       const std::uint64_t raw = static_cast<std::uint64_t>(ReadU32(bytes, at)) |
                                 (static_cast<std::uint64_t>(ReadU32(bytes, at + 4)) << 32);
       const double value = std::bit_cast<double>(raw);
-      return std::isfinite(value) ? static_cast<float>(value) : 0.0f;
+      return std::isfinite(value) ? static_cast<float>(std::clamp(value, -1.0, 1.0)) : 0.0f;
     }
   }
   return 0.0f;
