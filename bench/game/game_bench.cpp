@@ -404,22 +404,22 @@ double SecondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Frames per second (items per second) of the game in its window on the largest shipped board,
-// drawn by the software renderer, with the heap allocations per warm frame. ratio_to_empty_loop
-// is its frame time over that of an empty world (a camera only) drawn in the same window and
-// device for as many frames right after.
-void BM_DrawLargestBoard(benchmark::State& state) {
+// Frames per second (items per second) of the game in its window playing `level` at `stage`,
+// drawn by the software renderer, with the heap allocations and draw calls per warm frame.
+// ratio_to_empty_loop is its frame time over that of an empty world (a camera only) drawn in the
+// same window and device for as many frames right after.
+void DrawLevel(benchmark::State& state, int stage, const std::filesystem::path& level) {
   engine::Debug::SetFilterLogType(engine::LogType::Warning);
-  const int stage = static_cast<int>(state.range(0));
   GameWindow window;
   if (!window.Ready()) {
     state.SkipWithError(("no window with GL (" + VideoDriver() + "): " + window.Error()).c_str());
     return;
   }
   double gameSeconds = 0.0;
+  std::uint64_t draws = 0;
   {
     WindowedWorld game(window, MakeWorld(Assets()));
-    StartGame(game.GetWorld(), stage, LargestShippedLevel());
+    StartGame(game.GetWorld(), stage, level);
     for (int i = 0; i < 600 && CurrentGameState() != tc::GameState::InGame; ++i) game.Frame();
     if (CurrentGameState() != tc::GameState::InGame) {
       state.SkipWithError("the game did not start");
@@ -427,6 +427,7 @@ void BM_DrawLargestBoard(benchmark::State& state) {
     }
     game.Frames(60);
     std::uint64_t allocations = 0;
+    const std::uint64_t drawsBefore = window.Device().Stats().drawCalls;
     const Clock::time_point start = Clock::now();
     for (auto _ : state) {
       const std::uint64_t before = engine::AllocationCounter::Count();
@@ -434,6 +435,7 @@ void BM_DrawLargestBoard(benchmark::State& state) {
       allocations += engine::AllocationCounter::Count() - before;
     }
     gameSeconds = SecondsSince(start);
+    draws = window.Device().Stats().drawCalls - drawsBefore;
     bench::ReportAllocations(state, engine::AllocationCounter::Count() - allocations,
                              state.iterations());
   }
@@ -446,14 +448,62 @@ void BM_DrawLargestBoard(benchmark::State& state) {
     empty.Frames(state.iterations());
     emptySeconds = SecondsSince(start);
   }
+  const auto frames = static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
   state.SetItemsProcessed(state.iterations());
+  state.counters["draws_per_frame"] = static_cast<double>(draws) / frames;
   state.counters["ratio_to_empty_loop"] = gameSeconds / std::max(emptySeconds, 1e-9);
-  state.counters["empty_loop_fps"] =
-      static_cast<double>(state.iterations()) / std::max(emptySeconds, 1e-9);
+  state.counters["empty_loop_fps"] = frames / std::max(emptySeconds, 1e-9);
   state.SetLabel(std::string(stage == 1 ? "mining" : "money") + ", " + VideoDriver() + ", " +
                  window.Renderer());
 }
+
+// Stage 1 plays mining, stage 6 money.
+void BM_DrawLargestBoard(benchmark::State& state) {
+  DrawLevel(state, static_cast<int>(state.range(0)), LargestShippedLevel());
+}
 BENCHMARK(BM_DrawLargestBoard)->ArgName("stage")->Arg(1)->Arg(6)->Unit(benchmark::kMillisecond);
+
+// 20 × 20: rows of level-1 enemies joined by wall rows with a gap at alternating ends, and a
+// boss at the end of the last row: the fullest board a level can show. Cleared by R U L U ...
+std::filesystem::path Serpentine20x20Level() {
+  std::vector<std::vector<std::string>> rows;
+  rows.push_back(Row({"P"}, 19, "e1"));
+  for (int r = 1; r < 19; ++r) {
+    if (r % 2 == 0) {
+      rows.push_back(Row({}, 20, "e1"));
+    } else if (r % 4 == 1) {
+      std::vector<std::string> wall = Row({}, 19, "#");
+      wall.push_back(".");
+      rows.push_back(wall);
+    } else {
+      rows.push_back(Row({"."}, 19, "#"));
+    }
+  }
+  std::vector<std::string> last = Row({}, 19, "e1");
+  last.push_back("b30");
+  rows.push_back(last);
+  return WriteLevel("serpentine_20x20", rows);
+}
+
+void BM_DrawSerpentine20x20(benchmark::State& state) {
+  DrawLevel(state, static_cast<int>(state.range(0)), Serpentine20x20Level());
+}
+BENCHMARK(BM_DrawSerpentine20x20)
+    ->ArgName("stage")
+    ->Arg(1)
+    ->Arg(6)
+    ->Unit(benchmark::kMillisecond);
+
+// Every shipped level (the number is the file's) in both modes.
+void BM_DrawShippedLevel(benchmark::State& state) {
+  const auto number = static_cast<int>(state.range(1));
+  DrawLevel(state, static_cast<int>(state.range(0)),
+            Assets() / "LevelInfos" / ("Level" + std::to_string(number) + ".json"));
+}
+BENCHMARK(BM_DrawShippedLevel)
+    ->ArgNames({"stage", "level"})
+    ->ArgsProduct({{1, 6}, benchmark::CreateDenseRange(1, 12, 1)})
+    ->Unit(benchmark::kMillisecond);
 
 #if defined(TESSELLON_EXE) && defined(EMPTY_FRAME_LOOP_EXE)
 

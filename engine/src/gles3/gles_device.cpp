@@ -32,9 +32,18 @@ struct GpuVertex {
 };
 static_assert(sizeof(GpuVertex) == 36);
 
+// What each instance of an instanced scene draw reads (attribute locations 4..10).
+struct GpuInstance {
+  float model[16];
+  float normal[9];
+};
+static_assert(sizeof(GpuInstance) == 100);
+constexpr GLuint kModelLocation = 4;
+constexpr GLuint kNormalMatrixLocation = 8;
+// The instance stream's first size; it doubles when one draw needs more.
+constexpr std::size_t kInstanceStreamBytes = 256 * 1024;
+
 struct SceneUniforms {
-  GLint model = -1;
-  GLint normalMatrix = -1;
   GLint viewProjection = -1;
   GLint textureST = -1;
   GLint texture = -1;
@@ -51,8 +60,6 @@ struct SceneUniforms {
   std::uint64_t constantsVersion = 0;  // the scene constants last given to this program
 
   void Find(const GlesProgram& p) {
-    model = p.Location("u_model");
-    normalMatrix = p.Location("u_normalMatrix");
     viewProjection = p.Location("u_viewProjection");
     textureST = p.Location("u_textureST");
     texture = p.Location("u_texture");
@@ -128,6 +135,12 @@ struct GlesDevice::Impl {
   GLuint uiBuffers[2] = {0, 0};  // vertices, indices
   std::size_t uiVertexBytes = 0;
   std::size_t uiIndexBytes = 0;
+  // Instance data of scene draws, written one draw after another and orphaned when full, so
+  // the driver never waits on a region still being read.
+  GLuint instanceBuffer = 0;
+  std::size_t instanceBytes = 0;
+  std::size_t instanceOffset = 0;
+  std::vector<GpuInstance> instances;
 
   SceneConstants constants;
   std::uint64_t constantsVersion = 1;
@@ -152,6 +165,7 @@ struct GlesDevice::Impl {
     ui.Destroy();
     if (uiVertexArray != 0) glDeleteVertexArrays(1, &uiVertexArray);
     if (uiBuffers[0] != 0) glDeleteBuffers(2, uiBuffers);
+    if (instanceBuffer != 0) glDeleteBuffers(1, &instanceBuffer);
   }
 
   void UseProgram(GLuint program) {
@@ -170,6 +184,8 @@ struct GlesDevice::Impl {
   void BindTexture(const Texture2D& texture);
   GlesTargetResource& PrepareTarget(const RenderTexture& target);
   void ApplySceneConstants(SceneUniforms& u);
+  std::size_t StreamInstances(std::size_t count);
+  void DrawInstances(const GlesMeshResource& copy, std::size_t count, bool mirrored);
 };
 
 GlesMeshResource& GlesDevice::Impl::PrepareMesh(const Mesh& mesh) {
@@ -193,6 +209,15 @@ GlesMeshResource& GlesDevice::Impl::PrepareMesh(const Mesh& mesh) {
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
                           ByteOffset(offsetof(GpuVertex, color)));
+    // The instance attributes point into the instance stream at each draw.
+    for (GLuint column = 0; column < 4; ++column) {
+      glEnableVertexAttribArray(kModelLocation + column);
+      glVertexAttribDivisor(kModelLocation + column, 1);
+    }
+    for (GLuint column = 0; column < 3; ++column) {
+      glEnableVertexAttribArray(kNormalMatrixLocation + column);
+      glVertexAttribDivisor(kNormalMatrixLocation + column, 1);
+    }
     glBindVertexArray(0);
     copy = created.get();
     mesh.SetGpuData(std::move(created));
@@ -347,6 +372,46 @@ void GlesDevice::Impl::ApplySceneConstants(SceneUniforms& u) {
   u.constantsVersion = constantsVersion;
 }
 
+// Copies the first `count` of `instances` into the stream; the byte offset where they start.
+std::size_t GlesDevice::Impl::StreamInstances(std::size_t count) {
+  const std::size_t bytes = count * sizeof(GpuInstance);
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+  if (instanceOffset + bytes > instanceBytes) {
+    instanceBytes = GrownCapacity(std::max(instanceBytes, kInstanceStreamBytes), bytes);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceBytes), nullptr, GL_STREAM_DRAW);
+    instanceOffset = 0;
+  }
+  const std::size_t at = instanceOffset;
+  glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(bytes),
+                  instances.data());
+  instanceOffset += bytes;
+  return at;
+}
+
+// One call for the first `count` of `instances`, all turning the same way on screen.
+void GlesDevice::Impl::DrawInstances(const GlesMeshResource& copy, std::size_t count,
+                                     bool mirrored) {
+  const std::size_t at = StreamInstances(count);
+  glBindVertexArray(copy.vertexArray);
+  const auto stride = static_cast<GLsizei>(sizeof(GpuInstance));
+  for (GLuint column = 0; column < 4; ++column) {
+    glVertexAttribPointer(kModelLocation + column, 4, GL_FLOAT, GL_FALSE, stride,
+                          ByteOffset(at + offsetof(GpuInstance, model) + column * 4 * sizeof(float)));
+  }
+  for (GLuint column = 0; column < 3; ++column) {
+    glVertexAttribPointer(
+        kNormalMatrixLocation + column, 3, GL_FLOAT, GL_FALSE, stride,
+        ByteOffset(at + offsetof(GpuInstance, normal) + column * 3 * sizeof(float)));
+  }
+  // A mirroring transform (negative determinant) reverses the winding on screen: its front
+  // faces are then the anticlockwise ones, for culling and gl_FrontFacing alike.
+  glFrontFace(mirrored ? GL_CCW : GL_CW);
+  glDrawElementsInstanced(GL_TRIANGLES, copy.indexCount, GL_UNSIGNED_INT, nullptr,
+                          static_cast<GLsizei>(count));
+  glBindVertexArray(0);
+  ++stats.drawCalls;
+}
+
 // Creation -------------------------------------------------------------------------------------
 
 GlesDevice::GlesDevice(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) {}
@@ -406,6 +471,7 @@ std::unique_ptr<GlesDevice> GlesDevice::Create(const GlesShaderSources& sources,
   glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
                         ByteOffset(offsetof(UiVertex, color)));
   glBindVertexArray(0);
+  glGenBuffers(1, &impl->instanceBuffer);
 
   GLint framebuffer = 0;
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
@@ -516,7 +582,12 @@ void GlesDevice::SetSceneConstants(const SceneConstants& constants) {
 
 void GlesDevice::DrawMesh(const Mesh& mesh, const Material& material,
                           const Matrix4x4& localToWorld) {
-  if (!mesh.IsDrawable()) return;
+  DrawMeshInstanced(mesh, material, std::span<const Matrix4x4>(&localToWorld, 1));
+}
+
+void GlesDevice::DrawMeshInstanced(const Mesh& mesh, const Material& material,
+                                   std::span<const Matrix4x4> localToWorld) {
+  if (!mesh.IsDrawable() || localToWorld.empty()) return;
   Impl& d = *_impl;
   const bool lit = material.IsLit();
   SceneUniforms& u = lit ? d.litUniforms : d.unlitUniforms;
@@ -524,12 +595,6 @@ void GlesDevice::DrawMesh(const Mesh& mesh, const Material& material,
   d.ApplySceneConstants(u);
   const GlesMeshResource& copy = d.PrepareMesh(mesh);
 
-  const glm::mat3 linear(localToWorld);
-  const float determinant = glm::determinant(linear);
-  const glm::mat3 normalMatrix =
-      std::abs(determinant) > 1e-12f ? glm::transpose(glm::inverse(linear)) : linear;
-  glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(localToWorld));
-  glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
   Uniform(u.color, material.Color());
   const Vector2 scale = material.MainTextureScale();
   const Vector2 offset = material.MainTextureOffset();
@@ -554,13 +619,27 @@ void GlesDevice::DrawMesh(const Mesh& mesh, const Material& material,
   } else {
     glEnable(GL_CULL_FACE);
   }
-  // A mirroring transform (negative determinant) reverses the winding on screen: its front
-  // faces are then the anticlockwise ones, for culling and gl_FrontFacing alike.
-  glFrontFace(determinant < 0.0f ? GL_CCW : GL_CW);
-  glBindVertexArray(copy.vertexArray);
-  glDrawElements(GL_TRIANGLES, copy.indexCount, GL_UNSIGNED_INT, nullptr);
-  glBindVertexArray(0);
-  ++d.stats.drawCalls;
+
+  // Runs of instances turning the same way share a call; a change of winding starts the next.
+  d.instances.resize(localToWorld.size());
+  std::size_t count = 0;
+  bool mirrored = false;
+  for (const Matrix4x4& matrix : localToWorld) {
+    const glm::mat3 linear(matrix);
+    const float determinant = glm::determinant(linear);
+    const glm::mat3 normalMatrix =
+        std::abs(determinant) > 1e-12f ? glm::transpose(glm::inverse(linear)) : linear;
+    const bool flips = determinant < 0.0f;
+    if (count > 0 && flips != mirrored) {
+      d.DrawInstances(copy, count, mirrored);
+      count = 0;
+    }
+    mirrored = flips;
+    GpuInstance& instance = d.instances[count++];
+    std::memcpy(instance.model, glm::value_ptr(matrix), sizeof(instance.model));
+    std::memcpy(instance.normal, glm::value_ptr(normalMatrix), sizeof(instance.normal));
+  }
+  d.DrawInstances(copy, count, mirrored);
 }
 
 void GlesDevice::DrawUi(const UiMesh& mesh, const Matrix4x4& matrix, bool depthTest) {

@@ -5,15 +5,16 @@
 namespace engine {
 namespace {
 
-// Attribute locations shared with the device's vertex layouts.
+// Attribute locations shared with the device's vertex layouts. The model and normal matrices
+// are per instance, so one call draws every copy of a mesh.
 constexpr const char* kSceneVertex = R"(#version 300 es
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
 layout(location = 3) in vec4 a_color;
+layout(location = 4) in mat4 a_model;         // locations 4..7
+layout(location = 8) in mat3 a_normalMatrix;  // locations 8..10
 
-uniform mat4 u_model;
-uniform mat3 u_normalMatrix;
 uniform mat4 u_viewProjection;
 uniform vec4 u_textureST;  // scale in xy, offset in zw
 
@@ -23,9 +24,9 @@ out vec2 v_uv;
 out vec4 v_color;
 
 void main() {
-  vec4 world = u_model * vec4(a_position, 1.0);
+  vec4 world = a_model * vec4(a_position, 1.0);
   v_worldPosition = world.xyz;
-  v_normal = u_normalMatrix * a_normal;
+  v_normal = a_normalMatrix * a_normal;
   v_uv = a_uv * u_textureST.xy + u_textureST.zw;
   v_color = a_color;
   gl_Position = u_viewProjection * world;

@@ -176,6 +176,17 @@ DrawListStats RenderSystem::BuildLists(const Camera& camera, const Matrix4x4& vi
   for (std::size_t i = 0; i < _opaque.size(); ++i) {
     if (i == 0 || _opaque[i].material != _opaque[i - 1].material) ++stats.materialChanges;
   }
+  const auto countBatches = [](const std::vector<DrawItem>& items) {
+    int batches = 0;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      if (i == 0 || items[i].mesh != items[i - 1].mesh ||
+          items[i].material != items[i - 1].material) {
+        ++batches;
+      }
+    }
+    return batches;
+  };
+  stats.batches = countBatches(_opaque) + countBatches(_transparent);
   return stats;
 }
 
@@ -254,11 +265,8 @@ void RenderSystem::DrawCamera(Camera& camera) {
   const SceneConstants constants = MakeConstants(camera);
   BuildLists(camera, constants.viewProjection);
   _device->SetSceneConstants(constants);
-  for (const DrawItem& item : _opaque)
-    _device->DrawMesh(*item.mesh, *item.material, item.meshToWorld);
-  for (const DrawItem& item : _transparent) {
-    _device->DrawMesh(*item.mesh, *item.material, item.meshToWorld);
-  }
+  DrawBatches(_opaque);
+  DrawBatches(_transparent);
 
   const Vector2Int size = camera.TargetSize();
   RenderView view;
@@ -270,6 +278,22 @@ void RenderSystem::DrawCamera(Camera& camera) {
   view.pixelWidth = size.x;
   view.pixelHeight = size.y;
   cameraRendered.Invoke(view);
+}
+
+// Draws in list order, each run of items in a row with the same mesh and material as one
+// instanced call: the instances are drawn in order, so the picture is that of separate draws.
+void RenderSystem::DrawBatches(const std::vector<DrawItem>& items) {
+  for (std::size_t first = 0; first < items.size();) {
+    const DrawItem& head = items[first];
+    _batchMatrices.clear();
+    std::size_t end = first;
+    for (; end < items.size() && items[end].mesh == head.mesh && items[end].material == head.material;
+         ++end) {
+      _batchMatrices.push_back(items[end].meshToWorld);
+    }
+    _device->DrawMeshInstanced(*head.mesh, *head.material, _batchMatrices);
+    first = end;
+  }
 }
 
 void RenderSystem::OnRender() {

@@ -106,6 +106,31 @@ TEST_F(SceneDrawing, MirroringScalesTurnWhichSideIsTheFront) {
   }
 }
 
+TEST_F(SceneDrawing, CopiesSharingMeshAndMaterialDrawTogetherAsSeparateDrawsWould) {
+  engine::Camera* camera = AddCamera(Vector3(0.0f, 0.0f, -5.0f), Color::BLUE);
+  // Mirrored, mirrored, turned by two mirrors, mirrored front to back: the change of winding
+  // after the second and the third starts a new call, and each copy keeps its own place.
+  const Vector3 scales[] = {
+      {-0.8f, 0.8f, 0.8f}, {0.8f, -0.8f, 0.8f}, {-0.8f, -0.8f, 0.8f}, {0.8f, 0.8f, -0.8f}};
+  const bool seen[] = {true, true, true, false};
+  const Vector3 places[] = {{-0.6f, 0.6f, 0.0f}, {0.6f, 0.6f, 0.0f}, {-0.6f, -0.6f, 0.0f},
+                            {0.6f, -0.6f, 0.0f}};
+  auto white = std::make_shared<engine::Material>(Color::WHITE, engine::ShadingMode::Unlit);
+  for (std::size_t i = 0; i < std::size(places); ++i) {
+    engine::GameObject* quad = AddShape(PrimitiveType::Quad, places[i], Color::WHITE);
+    quad->GetComponent<engine::Renderer>()->SetSharedMaterial(white);
+    quad->GetTransform()->SetLocalScale(scales[i]);
+  }
+  RunFrame();
+  const std::uint64_t before = device->Stats().drawCalls;
+  RunFrame();
+  EXPECT_EQ(device->Stats().drawCalls - before, 3u);
+  for (std::size_t i = 0; i < std::size(places); ++i) {
+    EXPECT_TRUE(test::Near(Pixel(camera->WorldToScreenPoint(places[i])), seen[i] ? WHITE : BLUE))
+        << i;
+  }
+}
+
 TEST_F(SceneDrawing, LitFacesTakeAmbientPlusTheLightByTheirTurnToIt) {
   AddCamera(Vector3(0.0f, 0.0f, -5.0f), Color::BLACK);
   Render().SetAmbientLight({0.2f, 0.2f, 0.2f, 1.0f});

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -59,13 +60,21 @@ class RecordingDevice : public engine::GraphicsDevice {
                          {n.begin(), n.end()}});
   }
 
+  void DrawMeshInstanced(const engine::Mesh& mesh, const engine::Material& material,
+                         std::span<const engine::Matrix4x4> meshToWorld) override {
+    batches.push_back(meshToWorld.size());
+    GraphicsDevice::DrawMeshInstanced(mesh, material, meshToWorld);
+  }
+
   void Reset() {
     journal.clear();
     draws.clear();
+    batches.clear();
   }
 
   std::vector<std::string> journal;
   std::vector<Draw> draws;
+  std::vector<std::size_t> batches;  // instances per DrawMeshInstanced call, in call order
   engine::SceneConstants constants;
   int backBufferWidth = 0;
   int backBufferHeight = 0;

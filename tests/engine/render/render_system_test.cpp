@@ -137,6 +137,27 @@ TEST_F(RenderSystemTest, OpaqueGroupsByMaterialThenTransparentFromFarToNear) {
   EXPECT_NEAR(device.draws[7].meshToWorld[3].z, 20.0f, 1e-5f);
 }
 
+TEST_F(RenderSystemTest, DrawsInARowSharingMeshAndMaterialGoOutAsOneCallInTheirOrder) {
+  Render().SetDevice(&device);
+  engine::Camera* camera = MakeCamera("eye");
+  const auto stone = Named("stone", Color::GRAY, engine::RenderMode::Opaque);
+  const auto glass = Named("glass", {1, 1, 1, 0.5f}, engine::RenderMode::Transparent);
+  for (int i = 0; i < 3; ++i) MakeCube("stone", {static_cast<float>(i), 0, 10}, stone);
+  // Back to front: glass at 20 and 18, a sphere of glass at 16 between, glass at 14 and 12.
+  for (const float z : {12.0f, 20.0f, 14.0f, 18.0f}) MakeCube("glass", {0, 0, z}, glass);
+  engine::GameObject* sphere =
+      engine::Primitives::CreateObject(*w, engine::PrimitiveType::Sphere, "glass ball");
+  sphere->GetTransform()->SetPosition({0, 0, 16});
+  sphere->GetComponent<engine::Renderer>()->SetSharedMaterial(glass);
+
+  w.driver->RunFrame();
+  EXPECT_EQ(device.batches, (std::vector<std::size_t>{3, 2, 1, 2}));
+  std::vector<float> depths;
+  for (const auto& d : device.draws) depths.push_back(d.meshToWorld[3].z);
+  EXPECT_EQ(depths, (std::vector<float>{10, 10, 10, 20, 18, 16, 14, 12}));
+  EXPECT_EQ(Render().BuildDrawLists(*camera).batches, 4);
+}
+
 class GuiRecorder : public engine::Behaviour {
  public:
   explicit GuiRecorder(std::vector<std::string>& journal) : _journal(&journal) {}

@@ -51,6 +51,8 @@ class GlesDevice final : public GraphicsDevice {
   void Clear(bool clearColor, bool clearDepth, Color color) override;
   void SetSceneConstants(const SceneConstants& constants) override;
   void DrawMesh(const Mesh& mesh, const Material& material, const Matrix4x4& localToWorld) override;
+  void DrawMeshInstanced(const Mesh& mesh, const Material& material,
+                         std::span<const Matrix4x4> localToWorld) override;
 
   /// The framebuffer object that stands for the back buffer, and its size. Create takes the
   /// framebuffer bound at that moment (0 for a window) and the viewport as its size; the

@@ -2,6 +2,8 @@
 // backend implements it; without one (headless runs) nothing is drawn and nothing else changes.
 #pragma once
 
+#include <span>
+
 #include "engine/math.h"
 #include "engine/render/ui_mesh.h"
 
@@ -71,6 +73,12 @@ class GraphicsDevice {
   /// skipped.
   virtual void DrawMesh(const Mesh& mesh, const Material& material, const Matrix4x4& localToWorld) {
     (void)mesh, (void)material, (void)localToWorld;
+  }
+  /// Draws the mesh once per matrix, in order, as DrawMesh would one after another. A backend
+  /// that can draws them all with one call; by default each goes through DrawMesh.
+  virtual void DrawMeshInstanced(const Mesh& mesh, const Material& material,
+                                 std::span<const Matrix4x4> localToWorld) {
+    for (const Matrix4x4& matrix : localToWorld) DrawMesh(mesh, material, matrix);
   }
 
  protected:

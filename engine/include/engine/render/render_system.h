@@ -37,6 +37,9 @@ struct DrawListStats {
   int opaqueDraws = 0;  // one per visible renderer and material slot
   int transparentDraws = 0;
   int materialChanges = 0;  // runs of opaque draws sharing one material
+  /// Device calls the draws take: each run of draws in a row sharing mesh and material is
+  /// one instanced call.
+  int batches = 0;
 };
 
 /// The world's linear distance fog (off by default).
@@ -121,6 +124,7 @@ class RenderSystem : public WorldSubsystem {
   void OnRenderOverlay();
   void DrawCamera(Camera& camera);
   DrawListStats BuildLists(const Camera& camera, const Matrix4x4& viewProjection);
+  void DrawBatches(const std::vector<DrawItem>& items);
   SceneConstants MakeConstants(const Camera& camera) const;
   RenderView ScreenView() const;
   void BindBackBuffer();
@@ -141,6 +145,7 @@ class RenderSystem : public WorldSubsystem {
   std::vector<CameraSlot> _cameraOrder;  // scratch of one pass
   std::vector<DrawItem> _opaque;
   std::vector<DrawItem> _transparent;
+  std::vector<Matrix4x4> _batchMatrices;  // scratch of one instanced draw
   const RenderTexture* _failedTarget = nullptr;  // the last target that could not be bound
   std::uint64_t _pass = 0;
   bool _inPass = false;
