@@ -31,6 +31,9 @@ constexpr float WAKE_MARGIN = 0.05f;
 // Colliders a new body slot has room for. Slots are reused in any order by bodies with and
 // without colliders, so each gets its room when created, not when a body first needs it.
 constexpr std::size_t BODY_COLLIDER_CAPACITY = 4;
+// Contact manifolds and pair algorithms kept ready (see PoolSizes).
+constexpr int MANIFOLD_POOL_SIZE = 1024;
+constexpr int ALGORITHM_POOL_SIZE = 1024;
 
 bool IsFinite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -112,13 +115,23 @@ Vector3 ComponentMax(Vector3 v, float floor) {
   return Vector3(std::max(v.x, floor), std::max(v.y, floor), std::max(v.z, floor));
 }
 
+// Bullet's default collision configuration keeps pools of 4,096 contact manifolds and 4,096
+// pair algorithms (4.4 MiB, all touched at start). A game scene has a few hundred contact pairs
+// at its busiest; a pool that runs out takes further entries from the heap.
+btDefaultCollisionConstructionInfo PoolSizes() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = MANIFOLD_POOL_SIZE;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = ALGORITHM_POOL_SIZE;
+  return info;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Set-up
 
 BulletScene::BulletScene()
-    : _configuration(std::make_unique<btDefaultCollisionConfiguration>()),
+    : _configuration(std::make_unique<btDefaultCollisionConfiguration>(PoolSizes())),
       _dispatcher(std::make_unique<btCollisionDispatcher>(_configuration.get())),
       _broadphase(std::make_unique<btDbvtBroadphase>()),
       _solver(std::make_unique<btSequentialImpulseConstraintSolver>()),
