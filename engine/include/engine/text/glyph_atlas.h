@@ -24,7 +24,7 @@ struct AtlasRect {
 
 class GlyphAtlas {
  public:
-  static constexpr int DEFAULT_INITIAL_SIZE = 1024;
+  static constexpr int DEFAULT_INITIAL_SIZE = 256;
   static constexpr int DEFAULT_MAX_SIZE = 2048;
 
   /// A square atlas of `initialSize` pixels that may double up to `maxSize`. Every packed
