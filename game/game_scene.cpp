@@ -298,12 +298,20 @@ void BuildGameScene(engine::World& world) {
   GameObject* water = WallTemplates::BuildWater(boardRoot, settings);
 
   auto* walls = wallParent->GetGameObject()->AddComponent<Walls>();
-  walls->SetInsideWall_Normal(WallTemplates::BuildInnerGrid(
-      ModelKit::Group(wallParent, "Inside_Normal")->GetTransform(), settings, false));
+  // The inner grids (400 blocks each) are made when a level of their mode is first set up.
+  const auto gridBuilder = [&settings](Transform* parent, bool mining) {
+    return [parent = engine::Ref<Transform>(parent), settings, mining] {
+      Transform* under = parent.Get();
+      return under != nullptr ? WallTemplates::BuildInnerGrid(under, settings, mining)
+                              : std::vector<engine::Ref<GameObject>>{};
+    };
+  };
+  walls->SetInsideWallBuilder_Normal(
+      gridBuilder(ModelKit::Group(wallParent, "Inside_Normal")->GetTransform(), false));
   walls->SetOutsideWall_Normal(WallTemplates::BuildOuterNormal(
       ModelKit::Group(wallParent, "Outside_Normal")->GetTransform(), settings));
-  walls->SetInsideWall_Mining(WallTemplates::BuildInnerGrid(
-      ModelKit::Group(wallParent, "Inside_Mining")->GetTransform(), settings, true));
+  walls->SetInsideWallBuilder_Mining(
+      gridBuilder(ModelKit::Group(wallParent, "Inside_Mining")->GetTransform(), true));
   walls->SetOutsideWall_Mining(WallTemplates::BuildOuterMining(
       ModelKit::Group(wallParent, "Outside_Mining")->GetTransform(), settings));
 

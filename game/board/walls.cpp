@@ -21,6 +21,16 @@ void Walls::SetAllActive(const std::vector<engine::Ref<engine::GameObject>>& wal
   }
 }
 
+std::vector<engine::Ref<engine::GameObject>>& Walls::InsideWall(bool mining) {
+  std::vector<engine::Ref<engine::GameObject>>& grid = mining ? _insideWall_Mining : _insideWall_Normal;
+  GridBuilder& builder = mining ? _buildMining : _buildNormal;
+  if (grid.empty() && builder) {
+    grid = builder();
+    builder = nullptr;  // made once; the grid lives with the scene
+  }
+  return grid;
+}
+
 int Walls::AcadeIdlePrice(const LevelInfo& levelInfo) {
   int price = 1;
   for (const CellInfo& cell : levelInfo.CellInfos) {
@@ -34,11 +44,11 @@ void Walls::Init(const LevelInfo& levelInfo, engine::Transform* wallParent) {
   if (GameManager::CurrentMode() == GameMode::Mining) {
     SetAllActive(_outsideWall_Normal, false);
     SetAllActive(_outsideWall_Mining, true);
-    SetAllActive(_insideWall_Mining, true);
+    SetAllActive(InsideWall(true), true);
   } else {
     SetAllActive(_outsideWall_Normal, true);
     SetAllActive(_outsideWall_Mining, false);
-    SetAllActive(_insideWall_Normal, true);
+    SetAllActive(InsideWall(false), true);
   }
   CreateBackGroundWall(levelInfo);
 }
@@ -66,10 +76,10 @@ void Walls::CreateBackGroundWall(const LevelInfo& levelInfo) {
     case GameMode::Sabrel:
     case GameMode::Money:
     case GameMode::Weapon:
-      inside = &_insideWall_Normal;
+      inside = &InsideWall(false);
       break;
     case GameMode::Mining:
-      inside = &_insideWall_Mining;
+      inside = &InsideWall(true);
       break;
     default:
       return;

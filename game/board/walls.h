@@ -3,6 +3,7 @@
 // in the money mode prepares the idle purchase block beyond the board's far edge.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "engine/behaviour.h"
@@ -46,6 +47,11 @@ class Walls : public engine::Behaviour {
   void SetOutsideWall_Mining(std::vector<engine::Ref<engine::GameObject>> walls) {
     _outsideWall_Mining = std::move(walls);
   }
+  /// Makes an inner grid when a level of its mode is first set up, so a session builds only
+  /// the grids of the modes it plays. A grid given by its setter is used as it is.
+  using GridBuilder = std::function<std::vector<engine::Ref<engine::GameObject>>()>;
+  void SetInsideWallBuilder_Normal(GridBuilder builder) { _buildNormal = std::move(builder); }
+  void SetInsideWallBuilder_Mining(GridBuilder builder) { _buildMining = std::move(builder); }
   void SetAcadeIdleBlock(Common::AcadeIdleBlock* block);
 
   /// The idle block's price for a level: 1 + the sum of its enemy cells' levels, a level of 0
@@ -56,11 +62,15 @@ class Walls : public engine::Behaviour {
   void CreateBackGroundWall(const LevelInfo& levelInfo);
   [[nodiscard]] static int ListIndex(int row, int col) { return col + row * WIDTH; }
   static void SetAllActive(const std::vector<engine::Ref<engine::GameObject>>& walls, bool active);
+  /// The inner grid of `mining` or the normal modes, built first if it is still to be made.
+  std::vector<engine::Ref<engine::GameObject>>& InsideWall(bool mining);
 
   std::vector<engine::Ref<engine::GameObject>> _insideWall_Normal;
   std::vector<engine::Ref<engine::GameObject>> _outsideWall_Normal;
   std::vector<engine::Ref<engine::GameObject>> _insideWall_Mining;
   std::vector<engine::Ref<engine::GameObject>> _outsideWall_Mining;
+  GridBuilder _buildNormal;
+  GridBuilder _buildMining;
   engine::Ref<Common::AcadeIdleBlock> _acadeIdleBlock;
 };
 

@@ -386,9 +386,10 @@ TEST_F(GameSceneTest, WiresEveryReferenceOfTheScene) {
   EXPECT_FLOAT_EQ(confetti->LifetimeMax(), settings.moneyConfetti.lifetimeMax);
   EXPECT_FLOAT_EQ(confetti->EndSize(), settings.moneyConfetti.endSize);
   const engine::Transform* wallRoot = world.Find("Board")->GetTransform()->Find("Walls");
-  for (const char* grid : {"Inside_Normal", "Inside_Mining"}) {
-    ASSERT_EQ(wallRoot->Find(grid)->ChildCount(), 400u) << grid;
-  }
+  // The inner grid of the mode in play is made with its first level; the other one waits
+  // until a level of its mode is set up.
+  ASSERT_EQ(wallRoot->Find("Inside_Mining")->ChildCount(), 400u);
+  EXPECT_EQ(wallRoot->Find("Inside_Normal")->ChildCount(), 0u);
 
   // The board's surroundings for the mining mode: its floor under the board, the others away.
   const engine::Transform* boardRoot = world.Find("Board")->GetTransform();

@@ -216,4 +216,39 @@ TEST(Walls, ALevelLargerThanTheGridIsReportedAndCarvesNothing) {
   walls->Release();  // no block set: nothing to release, no crash
 }
 
+TEST(Walls, AnInnerGridIsMadeWhenALevelOfItsModeIsFirstSetUp) {
+  test::TestWorld tw;
+  test::MakeGameManager(*tw, GameMode::Mining);
+  auto* walls = tw->CreateGameObject("Walls")->AddComponent<Walls>();
+  int normalBuilds = 0;
+  int miningBuilds = 0;
+  WallList mining;
+  walls->SetInsideWallBuilder_Normal([&] {
+    ++normalBuilds;
+    return WallList{};
+  });
+  walls->SetInsideWallBuilder_Mining([&] {
+    ++miningBuilds;
+    for (int i = 0; i < Walls::WIDTH * Walls::HEIGHT; ++i) {
+      GameObject* block = tw->CreateGameObject("Block");
+      block->SetActive(false);  // as the scene makes them
+      mining.emplace_back(block);
+    }
+    return mining;
+  });
+  EXPECT_EQ(miningBuilds, 0);
+  for (int round = 0; round < 2; ++round) {
+    walls->Init(MakeLevel(2, 2, {{1, 1}}), nullptr);
+    EXPECT_EQ(miningBuilds, 1) << "round " << round;
+    // Carved as a grid given up front: open cells hidden, the wall cell and the rest shown.
+    EXPECT_FALSE(mining[0]->ActiveSelf());
+    EXPECT_FALSE(mining[Walls::WIDTH]->ActiveSelf());
+    EXPECT_TRUE(mining[Walls::WIDTH + 1]->ActiveSelf());
+    EXPECT_TRUE(mining[2]->ActiveSelf());
+    walls->Release();
+    EXPECT_FALSE(mining[2]->ActiveSelf());
+  }
+  EXPECT_EQ(normalBuilds, 0);
+}
+
 }  // namespace
