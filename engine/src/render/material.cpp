@@ -1,7 +1,14 @@
 // Material copies and the shared defaults.
 #include "engine/render/material.h"
 
+#include <atomic>
+
 namespace engine {
+
+std::uint64_t Material::NextSerial() {
+  static std::atomic<std::uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 Material::Material() = default;
 
@@ -10,6 +17,7 @@ Material::Material(engine::Color color, ShadingMode shading, engine::RenderMode 
 
 std::shared_ptr<Material> Material::Clone() const {
   auto copy = std::make_shared<Material>(*this);
+  copy->_serial = NextSerial();
   copy->name = name + " (Instance)";
   return copy;
 }

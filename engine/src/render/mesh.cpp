@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include "engine/log.h"
 
@@ -30,6 +31,11 @@ std::string CheckTriangles(std::span<const std::uint32_t> triangles, std::size_t
 }
 
 }  // namespace
+
+std::uint64_t Mesh::NextSerial() {
+  static std::atomic<std::uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 Mesh::Mesh() = default;
 Mesh::~Mesh() = default;

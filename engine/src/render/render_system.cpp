@@ -160,9 +160,19 @@ DrawListStats RenderSystem::BuildLists(const Camera& camera, const Matrix4x4& vi
     }
   }
 
+  // By the materials' and meshes' serials, not their addresses: where surfaces of two
+  // materials meet at one depth, the later draw shows, and that must not depend on the heap.
   std::sort(_opaque.begin(), _opaque.end(), [](const DrawItem& a, const DrawItem& b) {
-    if (a.material != b.material) return std::less<const Material*>{}(a.material, b.material);
-    if (a.mesh != b.mesh) return std::less<const Mesh*>{}(a.mesh, b.mesh);
+    if (a.material != b.material) {
+      if (a.material->Serial() != b.material->Serial()) {
+        return a.material->Serial() < b.material->Serial();
+      }
+      return std::less<const Material*>{}(a.material, b.material);  // a copied material
+    }
+    if (a.mesh != b.mesh) {
+      if (a.mesh->Serial() != b.mesh->Serial()) return a.mesh->Serial() < b.mesh->Serial();
+      return std::less<const Mesh*>{}(a.mesh, b.mesh);
+    }
     return a.sequence < b.sequence;
   });
   std::sort(_transparent.begin(), _transparent.end(), [](const DrawItem& a, const DrawItem& b) {

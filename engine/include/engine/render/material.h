@@ -2,6 +2,7 @@
 // renderers; Renderer::Material() gives a renderer its own copy to change freely.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -53,6 +54,10 @@ class Material {
   [[nodiscard]] bool DoubleSided() const { return _doubleSided; }
   void SetDoubleSided(bool doubleSided) { _doubleSided = doubleSided; }
 
+  /// Rises with every material made (copies and clones included): the order the renderer
+  /// groups opaque draws in, so a frame's picture never depends on where materials live.
+  [[nodiscard]] std::uint64_t Serial() const { return _serial; }
+
   /// An independent copy (same texture object), named "<name> (Instance)".
   [[nodiscard]] std::shared_ptr<engine::Material> Clone() const;
 
@@ -63,6 +68,9 @@ class Material {
   [[nodiscard]] static const std::shared_ptr<engine::Material>& DefaultEffect();
 
  private:
+  static std::uint64_t NextSerial();
+
+  std::uint64_t _serial = NextSerial();
   engine::Color _color = engine::Color::WHITE;
   std::shared_ptr<Texture2D> _mainTexture;
   Vector2 _textureScale{1.0f, 1.0f};

@@ -60,6 +60,9 @@ class Mesh {
   /// Triangles present, all indices in range and every non-empty attribute one per vertex.
   [[nodiscard]] bool IsDrawable() const;
 
+  /// Rises with every mesh made: the order the renderer groups draws of one material in.
+  [[nodiscard]] std::uint64_t Serial() const { return _serial; }
+
   /// Rises with every change of geometry.
   [[nodiscard]] std::uint64_t Version() const { return _version; }
   /// Marks the geometry changed after editing through the Mutable* vectors.
@@ -88,6 +91,9 @@ class Mesh {
   void SetGpuData(std::unique_ptr<GpuResource> data) const { _gpu = std::move(data); }
 
  private:
+  static std::uint64_t NextSerial();
+
+  std::uint64_t _serial = NextSerial();
   std::vector<Vector3> _vertices;
   std::vector<Vector3> _normals;
   std::vector<Vector2> _uv;
