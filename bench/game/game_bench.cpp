@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -517,11 +518,13 @@ std::string CommandText(const std::vector<std::string>& argv) {
 }
 
 // Runs `argv` with standard output and error on /dev/null and `env` ("NAME=value") over this
-// process's environment. The seconds from the spawn until it has exited; nullopt, with the
-// reason in `error`, when it cannot start, exits with a status other than 0, dies of a signal
-// or is still running after SPAWN_TIMEOUT.
+// process's environment. The seconds from the spawn until it has exited, and in `cpuSeconds`
+// (when given) the user and system CPU time it used; nullopt, with the reason in `error`, when
+// it cannot start, exits with a status other than 0, dies of a signal or is still running after
+// SPAWN_TIMEOUT.
 std::optional<double> TimeRun(const std::vector<std::string>& argv,
-                              const std::vector<std::string>& env, std::string& error) {
+                              const std::vector<std::string>& env, std::string& error,
+                              double* cpuSeconds = nullptr) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(argv.front(), ec)) {
     error = argv.front() + " is missing (build it first)";
@@ -557,8 +560,9 @@ std::optional<double> TimeRun(const std::vector<std::string>& argv,
     return std::nullopt;
   }
   int status = 0;
+  rusage usage{};
   for (;;) {
-    const pid_t done = waitpid(child, &status, WNOHANG);
+    const pid_t done = wait4(child, &status, WNOHANG, &usage);
     if (done == child) break;
     if (done < 0 && errno != EINTR) {
       error = "cannot wait for " + CommandText(argv) + ": " + std::strerror(errno);
@@ -575,6 +579,12 @@ std::optional<double> TimeRun(const std::vector<std::string>& argv,
     std::this_thread::sleep_for(std::chrono::microseconds(100));
   }
   const double seconds = SecondsSince(start);
+  if (cpuSeconds != nullptr) {
+    const auto toSeconds = [](const timeval& t) {
+      return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+    };
+    *cpuSeconds = toSeconds(usage.ru_utime) + toSeconds(usage.ru_stime);
+  }
   if (WIFSIGNALED(status)) {
     error = CommandText(argv) + " died of signal " + std::to_string(WTERMSIG(status));
     return std::nullopt;
@@ -659,6 +669,77 @@ BENCHMARK(BM_StartToPlayable)
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
+
+#if defined(GODOT_EMPTY_SCENE_DIR)
+
+// CPU time (user + system) from spawning the game headless until it has exited at the end of
+// its first frame that takes a swipe, against Godot 3.2's headless server running an empty 3D
+// scene (a camera, a cube and a script that quits on the first frame, bench/game/
+// godot_empty_scene) and the engine's empty frame loop, spawned alternately in the same run.
+// Designed waits (the loading scene's logo and fade) run at a fixed step headless and cost only
+// the CPU of their frames. Counters: mean CPU seconds of each and the game's ratio to both.
+void BM_StartCpuAgainstGodot(benchmark::State& state) {
+  const std::string godot = "/usr/bin/godot3-server";
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(godot, ec)) {
+    // Not an error: the anchor is optional on a build machine.
+    for (auto _ : state) state.SetIterationTime(0.0);
+    state.SetLabel("skipped: godot3-server is not installed (apt-get install godot3-server)");
+    return;
+  }
+  const std::filesystem::path data = Scratch() / "start_cpu";
+  const std::filesystem::path godotHome = data / "godot_home";
+  std::filesystem::create_directories(godotHome, ec);
+  const std::vector<std::string> env = {"ALSOFT_DRIVERS=null", "SDL_AUDIODRIVER=dummy",
+                                        "SDL_VIDEODRIVER=offscreen"};
+  // Godot keeps its logs and editor settings under the home folders: a scratch one.
+  const std::vector<std::string> godotEnv = {"HOME=" + godotHome.string(),
+                                             "XDG_DATA_HOME=" + godotHome.string(),
+                                             "XDG_CONFIG_HOME=" + godotHome.string(),
+                                             "XDG_CACHE_HOME=" + godotHome.string()};
+  const std::vector<std::string> game = {TESSELLON_EXE, "--headless", "--exit-when-playable",
+                                         "--data-dir", (data / "game").string()};
+  const std::vector<std::string> empty = {EMPTY_FRAME_LOOP_EXE, "--headless", "--data-dir",
+                                          (data / "empty").string()};
+  const std::vector<std::string> anchor = {godot, "--path", GODOT_EMPTY_SCENE_DIR};
+  std::string error;
+  double cpu = 0.0;
+  if (!TimeRun(game, env, error) || !TimeRun(empty, env, error) ||
+      !TimeRun(anchor, godotEnv, error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  std::vector<double> gameCpu;
+  std::vector<double> emptyCpu;
+  std::vector<double> godotCpu;
+  for (auto _ : state) {
+    if (!TimeRun(game, env, error, &cpu)) break;
+    gameCpu.push_back(cpu);
+    if (!TimeRun(empty, env, error, &cpu)) break;
+    emptyCpu.push_back(cpu);
+    if (!TimeRun(anchor, godotEnv, error, &cpu)) break;
+    godotCpu.push_back(cpu);
+    state.SetIterationTime(gameCpu.back());
+  }
+  if (!error.empty()) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  const auto median = [](std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+  };
+  const double gameMedian = median(gameCpu);
+  state.counters["game_cpu_seconds"] = gameMedian;
+  state.counters["empty_loop_cpu_seconds"] = median(emptyCpu);
+  state.counters["godot_cpu_seconds"] = median(godotCpu);
+  state.counters["ratio_to_godot"] = gameMedian / std::max(median(godotCpu), 1e-9);
+  state.counters["ratio_to_empty_loop"] = gameMedian / std::max(median(emptyCpu), 1e-9);
+  state.SetLabel("headless, medians");
+}
+BENCHMARK(BM_StartCpuAgainstGodot)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
+
+#endif
 
 #endif
 
