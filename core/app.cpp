@@ -129,6 +129,11 @@ void App::SetLanguage(SystemLanguage value) {
 
 App* App::Singleton() { return singleton.Get(); }
 
+bool App::ReportsPending() {
+  const App* app = singleton.Get();
+  return app != nullptr && app->_slack != nullptr && app->_slack->Busy();
+}
+
 bool App::IsInitialized() {
   const App* app = singleton.Get();
   return app != nullptr && app->_isInitialized;

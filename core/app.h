@@ -47,6 +47,8 @@ class App : public engine::Behaviour {
   static void RegistDontDestroy();
   /// The registered instance, or nullptr.
   [[nodiscard]] static App* Singleton();
+  /// True while the registered instance's error reporter has a report queued or on its way.
+  [[nodiscard]] static bool ReportsPending();
 
   /// The error sender: errors and exceptions go to the crash reporter's log as condition +
   /// stack trace, then to the error reporter (SlackLogger::SendToRemote) if there is one; other

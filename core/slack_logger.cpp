@@ -214,6 +214,7 @@ struct SlackLogger::State {
   std::atomic<bool> closed{false};
   // Main thread only.
   bool draining = false;
+  bool sending = false;  // a report between its post and its end
   bool warnedNoHost = false;
   std::thread encoder;
 
@@ -393,7 +394,10 @@ struct DrainMark {
   explicit DrainMark(std::shared_ptr<SlackLogger::State> s) : state(std::move(s)) {
     state->draining = true;
   }
-  ~DrainMark() { state->draining = false; }
+  ~DrainMark() {
+    state->draining = false;
+    state->sending = false;
+  }
   DrainMark(const DrainMark&) = delete;
   DrainMark& operator=(const DrainMark&) = delete;
   std::shared_ptr<SlackLogger::State> state;
@@ -411,8 +415,10 @@ engine::Routine CoDrain(std::shared_ptr<SlackLogger::State> state) {
       }};
       continue;
     }
+    state->sending = true;
     co_await CoUploadScreenShot(state, std::move(report->condition),
                                 std::move(report->stackTrace));
+    state->sending = false;
   }
 }
 
@@ -436,6 +442,10 @@ void SlackLogger::SetupAdditionalData(std::string_view inTitle, std::string_view
 std::optional<bool> SlackLogger::Enabled() const {
   std::lock_guard lock(_state->mutex);
   return _state->_enabled;
+}
+
+bool SlackLogger::Busy() const {
+  return _state->sending || _state->pending.load(std::memory_order_acquire) > 0;
 }
 
 std::string SlackLogger::ServiceUrl(std::string_view hostSetting) {

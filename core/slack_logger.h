@@ -60,6 +60,8 @@ class SlackLogger {
 
   /// Whether reporting is on; empty until the first report decides it.
   [[nodiscard]] std::optional<bool> Enabled() const;
+  /// True while a report waits in the queue or is being sent: a run that ends now loses it.
+  [[nodiscard]] bool Busy() const;
   /// The base URL reports go to for a "slack_host" setting: "https://<setting>" for a host
   /// name (with an optional port), the setting itself for "https://host[:port]" (a trailing
   /// slash dropped), "http://" only to a loopback address. Empty when the setting is refused.

@@ -2,12 +2,15 @@
 // ended), then TAIL_SECONDS more, and reports; or, asked to, only up to the first playable frame.
 #include "tessellon/headless_run.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 
+#include "core/app.h"
 #include "engine/headless_driver.h"
 #include "game/game_manager.h"
 #include "tessellon/death_watch.h"
@@ -23,6 +26,21 @@ using Tessellon::Common::GameState;
 
 std::uint64_t FramesFor(double seconds, double step) {
   return static_cast<std::uint64_t>(std::ceil(seconds / step - 1e-9));
+}
+
+// Wall-clock seconds a development run waits, at its end, for the error reports still on their
+// way; a slow or dead chat service costs no more than this.
+constexpr double REPORT_WAIT_SECONDS = 15.0;
+
+// Runs frames, with real time between them for the requests, until no error report is queued
+// or in flight: a run that ends on an error (a level that fails to load) still reports it.
+void SendPendingReports(engine::HeadlessDriver& driver) {
+  const auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::duration<double>(REPORT_WAIT_SECONDS);
+  while (Corvantis::Core::App::ReportsPending() && std::chrono::steady_clock::now() < deadline) {
+    driver.RunFrame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 }  // namespace
@@ -44,6 +62,7 @@ int RunHeadless(const Options& options) {
                    "tessellon: the loading scene did not load the game within %.0f seconds of "
                    "game time\n",
                    LOADING_SECONDS_CAP);
+      SendPendingReports(driver);
       return 1;
     }
     driver.RunFrame();
@@ -63,6 +82,7 @@ int RunHeadless(const Options& options) {
     GameManager* manager = GameManager::Instance();
     if (manager != nullptr && manager->LevelLoadFailed()) {
       std::fprintf(stderr, "tessellon: %s\n", manager->LevelLoadError().c_str());
+      SendPendingReports(driver);
       return 2;
     }
     const GameState state = manager != nullptr ? manager->State() : GameState::None;
@@ -101,9 +121,11 @@ int RunHeadless(const Options& options) {
     if (!WriteReport(BuildReport(frames, swipes.Given(), deaths.Times(), loadingFrames),
                      *options.report, error)) {
       std::fprintf(stderr, "tessellon: %s\n", error.c_str());
+      SendPendingReports(driver);
       return 1;
     }
   }
+  SendPendingReports(driver);
   return capped ? 1 : 0;
 }
 

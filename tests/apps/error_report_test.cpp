@@ -1,5 +1,6 @@
-// A development run of the game in a window reports a level that cannot be loaded to a local
-// chat-service double: the message, then a screenshot of the window in its thread.
+// A development run of the game reports a level that cannot be loaded to a local chat-service
+// double: in a window the message, then a screenshot of the window in its thread; headless,
+// where the run ends at the failed load, the message before the process exits.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -67,6 +68,36 @@ TEST(ErrorReport, DevelopmentRunPostsTheFailedLevelAndAScreenshotOfTheWindow) {
   EXPECT_LT(corner.r, 60);
   EXPECT_EQ(run.err.find(TOKEN), std::string::npos);
   EXPECT_EQ(run.out.find(TOKEN), std::string::npos);
+}
+
+TEST(ErrorReport, HeadlessRunThatEndsOnTheFailedLoadStillPostsIt) {
+  test::ChatDouble chat;
+  ASSERT_TRUE(chat.Bound());
+  chat.Start();
+  test::TempDir dir;
+  const auto level = dir / "level.json";
+  test::WriteFileText(level, R"({"broken": )");
+  std::vector<std::string> env = apptest::QuietEnvironment();
+  env.push_back("TESSELLON_SLACK_HOST=" + chat.BaseUrl());
+  env.push_back(std::string("TESSELLON_SLACK_TOKEN=") + TOKEN);
+  env.push_back("TESSELLON_SLACK_CHANNEL=C0E2E");
+  const apptest::RunResult run = apptest::RunTessellon(
+      {"--headless", "--dev", "--data-dir", (dir / "data").string(), "--level-file",
+       level.string()},
+      dir.Path(), env);
+  EXPECT_EQ(run.exitCode, 2) << run.err;
+
+  // No screen: the message only, and nothing cut off on the way out.
+  const std::vector<test::ChatDouble::Request> requests = chat.Requests();
+  ASSERT_EQ(requests.size(), 1u) << run.err;
+  EXPECT_EQ(requests[0].path, "/api/chat.postMessage");
+  const nlohmann::json attachments = nlohmann::json::parse(requests[0].Value("attachments"));
+  EXPECT_EQ(attachments.at(0)["text"].get<std::string>().rfind(
+                "[LevelFile] " + level.string() + ": not valid JSON", 0),
+            0u)
+      << attachments;
+  EXPECT_EQ(run.err.find("aborted"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find(TOKEN), std::string::npos);
 }
 
 }  // namespace

@@ -327,6 +327,29 @@ TEST_F(SlackLoggerScreenTest, ReportPostsTheMessageThenItsScreenshotIntoTheThrea
   EXPECT_EQ(log.Count(LogType::Warning), 0);
 }
 
+TEST_F(SlackLoggerScreenTest, ScreenshotIsWrittenThenUploadedTwoSecondsAfterThePostReturned) {
+  Open();
+  FailToLoadLevel("the level failed");
+  // The game-clock time of the frame that logged the post's reply, and whether the screenshot
+  // was on disk before the upload reached the service.
+  std::optional<double> replied;
+  bool writtenBeforeUpload = false;
+  ASSERT_TRUE(RunUntil([&] {
+    if (!replied && log.Count(LogType::Log, "\"ok\":true") > 0) {
+      replied = W().GetClock().UnscaledTime();
+    }
+    if (chat.Count() < 2 && std::filesystem::exists(DataFile("screen_shot.png"))) {
+      writtenBeforeUpload = true;
+    }
+    return chat.Count() >= 2;
+  }));
+  const double uploaded = W().GetClock().UnscaledTime();
+  ASSERT_TRUE(replied.has_value());
+  EXPECT_TRUE(writtenBeforeUpload);
+  EXPECT_GE(uploaded - *replied, double{SlackLogger::UPLOAD_DELAY_SECONDS} - 1e-3)
+      << "the upload went out " << uploaded - *replied << " s after the reply";
+}
+
 TEST_F(SlackLoggerScreenTest, RepeatedStackTraceIsReportedOnceAndReportsGoOneAtATime) {
   Open();
   FailToLoadLevelEach({"first: the level failed", "second: same place, other text"});
