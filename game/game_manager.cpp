@@ -1,6 +1,8 @@
 // The game scene's driver: scene start, stage rule, level set-up and the level transitions.
 #include "game/game_manager.h"
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <limits>
 
@@ -121,12 +123,14 @@ engine::TemplateRef FindSabrelTemplate(std::string_view name) {
 
 }  // namespace
 
-std::optional<LevelInfo> GameManager::LoadSeriesLevel(int n, std::string* error) {
+std::optional<LevelInfo> GameManager::LoadSeriesLevel(int n, std::string* error,
+                                                      std::filesystem::path* located) {
   engine::ResourceCache* resources = engine::Resources::Current();
   if (resources == nullptr) return std::nullopt;
   const std::string path = fmt::format("{}{}", LEVEL_PATH_PREFIX, n);
   const std::optional<std::filesystem::path> file = resources->Locate(path, {".json"});
   if (!file) return std::nullopt;
+  if (located != nullptr) *located = *file;
   std::string readError;
   std::optional<LevelInfo> info = LevelFile::Read(*file, &FindSabrelTemplate, &readError);
   if (!info && error != nullptr) *error = std::move(readError);
@@ -141,7 +145,34 @@ void GameManager::FailLevelLoad(std::string message, bool alreadyLogged) {
   _levelNumber = 0;
 }
 
-bool GameManager::LoadLevelForMode() {
+std::optional<GameManager::FileStamp> GameManager::StampOf(const std::filesystem::path& file) {
+  struct stat status {};
+  if (::stat(file.c_str(), &status) != 0) return std::nullopt;
+  FileStamp stamp;
+  stamp.modifiedNs = static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 +
+                     static_cast<std::int64_t>(status.st_mtim.tv_nsec);
+  stamp.size = static_cast<std::int64_t>(status.st_size);
+  stamp.inode = static_cast<std::uint64_t>(status.st_ino);
+  return stamp;
+}
+
+void GameManager::RememberLevelFile(const std::filesystem::path& file) {
+  _levelInfoMode = Mode;
+  _levelInfoOverride = _levelFileOverride;
+  _levelInfoFile = file;
+  _levelInfoStamp = StampOf(file);
+}
+
+bool GameManager::LoadLevelForMode(bool reuse) {
+  const std::string_view key =
+      Mode == GameMode::Mining ? MINING_MODE_STAGE_KEY : MONEY_MODE_STAGE_KEY;
+  // The same level from the same file, untouched since it was read: nothing to read again.
+  if (reuse && _levelInfo != nullptr && !_levelLoadFailed && _levelInfoMode == Mode &&
+      _levelInfoOverride == _levelFileOverride &&
+      (!_levelFileOverride.empty() || engine::Preferences::GetInt(key, 1) == _levelNumber) &&
+      _levelInfoStamp.has_value() && StampOf(_levelInfoFile) == _levelInfoStamp) {
+    return true;
+  }
   _levelLoadFailed = false;
   _levelLoadError.clear();
   _levelNumber = 0;
@@ -155,16 +186,15 @@ bool GameManager::LoadLevelForMode() {
       return false;
     }
     _levelInfo = std::make_shared<const LevelInfo>(std::move(*info));
+    RememberLevelFile(_levelFileOverride);
     return true;
   }
-
-  const std::string_view key =
-      Mode == GameMode::Mining ? MINING_MODE_STAGE_KEY : MONEY_MODE_STAGE_KEY;
   // A broken file counts as a missing one; its own error line says what is wrong with it.
   std::string error;
-  auto load = [&error](int number) {
+  std::filesystem::path located;
+  auto load = [&error, &located](int number) {
     error.clear();
-    std::optional<LevelInfo> loaded = LoadSeriesLevel(number, &error);
+    std::optional<LevelInfo> loaded = LoadSeriesLevel(number, &error, &located);
     if (!loaded && !error.empty()) engine::Debug::LogError(error);
     return loaded;
   };
@@ -188,13 +218,18 @@ bool GameManager::LoadLevelForMode() {
   }
   _levelInfo = std::make_shared<const LevelInfo>(std::move(*info));
   _levelNumber = n;
+  RememberLevelFile(located);
   return true;
 }
 
-void GameManager::SetGameSetting() {
+void GameManager::SetGameSetting() { SetUpLevel(false); }
+
+void GameManager::SetGameSettingForRetry() { SetUpLevel(true); }
+
+void GameManager::SetUpLevel(bool reuse) {
   const int stage = Stage();
   Init_TempSetting(stage);
-  if (!LoadLevelForMode()) return;
+  if (!LoadLevelForMode(reuse)) return;
   Board* board = _gameBoard.Get();
   if (board == nullptr) {
     engine::Debug::LogError("[GameManager - SetGameSetting] _gameBoard is not set");
@@ -249,7 +284,7 @@ engine::Routine GameManager::CoRetry() {
     co_return;
   }
   co_await engine::NextFrame{};
-  SetGameSetting();
+  SetGameSettingForRetry();
   if (!_levelLoadFailed) StartGame();
   _retryRoutine = {};
 }

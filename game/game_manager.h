@@ -3,6 +3,7 @@
 // next-level and retry sequences.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -120,8 +121,10 @@ class GameManager : public engine::Behaviour {
   [[nodiscard]] int CurrentLevelNumber() const { return _levelNumber; }
 
   /// Reads level n of the series ("LevelInfos/Level{n}") with the template swapper's names;
-  /// nullopt when it is missing (no message) or invalid (the loader's line in `*error`).
-  [[nodiscard]] static std::optional<LevelInfo> LoadSeriesLevel(int n, std::string* error);
+  /// nullopt when it is missing (no message) or invalid (the loader's line in `*error`). The
+  /// file found is stored in `*located` when given.
+  [[nodiscard]] static std::optional<LevelInfo> LoadSeriesLevel(
+      int n, std::string* error, std::filesystem::path* located = nullptr);
 
   [[nodiscard]] Board* GameBoard() const;
   [[nodiscard]] EnemyPool* GetEnemyPool() const;
@@ -148,8 +151,13 @@ class GameManager : public engine::Behaviour {
   engine::Routine CoStart();
   /// Logs every missing scene reference; true when all are set.
   bool CheckReferences(std::string_view method) const;
-  /// Loads the level for the current mode (or the override) into _levelInfo.
-  bool LoadLevelForMode();
+  /// Loads the level for the current mode (or the override) into _levelInfo. With `reuse`, the
+  /// level already loaded is kept when it is the same one (mode, file and number unchanged),
+  /// so a retry reads and parses nothing.
+  bool LoadLevelForMode(bool reuse = false);
+  /// SetGameSetting for a retry: the same level again, from the copy already parsed.
+  void SetGameSettingForRetry();
+  void SetUpLevel(bool reuse);
   /// Records a set-up that loaded no level; logs `message` unless that was done already.
   void FailLevelLoad(std::string message, bool alreadyLogged);
 
@@ -170,6 +178,19 @@ class GameManager : public engine::Behaviour {
   std::filesystem::path _levelFileOverride;
   std::shared_ptr<const LevelInfo> _levelInfo;
   int _levelNumber = 0;
+  // What _levelInfo was loaded for and from: a retry of the same, unchanged file reuses it.
+  struct FileStamp {
+    std::int64_t modifiedNs = 0;
+    std::int64_t size = -1;
+    std::uint64_t inode = 0;
+    bool operator==(const FileStamp&) const = default;
+  };
+  [[nodiscard]] static std::optional<FileStamp> StampOf(const std::filesystem::path& file);
+  void RememberLevelFile(const std::filesystem::path& file);
+  GameMode _levelInfoMode = GameMode::None;
+  std::filesystem::path _levelInfoOverride;
+  std::filesystem::path _levelInfoFile;
+  std::optional<FileStamp> _levelInfoStamp;
   bool _levelLoadFailed = false;
   std::string _levelLoadError;
   engine::RoutineHandle _startRoutine;

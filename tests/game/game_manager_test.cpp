@@ -360,6 +360,13 @@ TEST_F(SceneFixture, AnOverrideFileReplacesTheSeriesAssetWithTheSameChecks) {
   EXPECT_EQ(GameManager::MiningModeStage(), 1);
   EXPECT_EQ(manager->State(), GameState::InGame);
 
+  // A retry of the unchanged file plays the level already parsed; an edited file is read again.
+  const LevelInfo* parsed = manager->CurrentLevelInfo();
+  manager->SetState(GameState::EndGame);
+  RunNext(true);
+  EXPECT_EQ(manager->CurrentLevelInfo(), parsed);
+  EXPECT_EQ(manager->State(), GameState::InGame);
+
   test::WriteFileText(file, "{ not json");
   manager->SetState(GameState::EndGame);
   RunNext(true);
