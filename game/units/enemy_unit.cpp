@@ -301,6 +301,12 @@ void EnemyUnit::RestoreMovableFragments() {
   }
 }
 
+void EnemyUnit::ShowMovableFragments() {
+  for (const auto& fragment : _movableFragments) {
+    if (engine::Rigidbody* body = fragment.Get(); body != nullptr) body->GetGameObject()->SetActive(true);
+  }
+}
+
 void EnemyUnit::RestoreThrowBody() {
   engine::Rigidbody* body = _throwRigid.Get();
   if (body == nullptr) return;
@@ -339,6 +345,7 @@ void EnemyUnit::Release_Other() {
     }
   }
   if (engine::GameObject* ragdoll = _ragdoll.Get(); ragdoll != nullptr) ragdoll->SetActive(false);
+  ShowMovableFragments();
   if (engine::GameObject* model = _model.Get(); model != nullptr) model->SetActive(true);
   RestoreThrowBody();
   if (LevelPanel* panel = GetLevelPanel(); panel != nullptr) {

@@ -184,6 +184,9 @@ class EnemyUnit : public UnitBase, public ISliceable, public IThrowable, public 
   void Release_Other();
   void ResetCommonState();
   void RestoreMovableFragments();
+  /// Shows again the pieces a finished break took out of the world; called once the ragdoll is
+  /// hidden, so that no piece rejoins the simulation on the way.
+  void ShowMovableFragments();
   void RestoreThrowBody();
   /// The thrown body back at its rest pose and scale under the enemy (it is frozen first).
   void PutThrowBodyAtRest(engine::Rigidbody& body);

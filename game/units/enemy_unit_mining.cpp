@@ -139,9 +139,12 @@ engine::Routine EnemyUnit::Co_Disappear_Fragment() {
     }
     co_await engine::NextFrame{};
   }
+  // Scaled to nothing, the pieces leave the simulation: hidden, they look the same and cost
+  // no physics until the stone is released.
   for (const auto& fragment : _movableFragments) {
     if (engine::Rigidbody* body = fragment.Get(); body != nullptr) {
       body->GetTransform()->SetLocalScale(engine::VECTOR3_ZERO);
+      body->GetGameObject()->SetActive(false);
     }
   }
   _co_Slicing_By_Mining = {};
@@ -208,6 +211,7 @@ void EnemyUnit::Release_Mining() {
   _breakWaiting = false;
   RestoreMovableFragments();
   if (engine::GameObject* ragdoll = _ragdoll.Get(); ragdoll != nullptr) ragdoll->SetActive(false);
+  ShowMovableFragments();
   if (engine::GameObject* model = _model.Get(); model != nullptr) model->SetActive(true);
   if (LevelPanel* panel = GetLevelPanel(); panel != nullptr) {
     panel->RefreshPanelColor(_warnColor);
