@@ -22,10 +22,20 @@ std::uint64_t NextSeed() {
 
 }  // namespace
 
-ParticleBurst::ParticleBurst() : _random(NextSeed()) { _mesh.name = "Particles"; }
+// The particles get their room when the count is set, so that the first burst of a pooled
+// effect allocates nothing in the frame it plays.
+ParticleBurst::ParticleBurst() : _random(NextSeed()) {
+  _mesh.name = "Particles";
+  _particles.resize(static_cast<std::size_t>(_count));
+}
 ParticleBurst::~ParticleBurst() = default;
 
-void ParticleBurst::SetCount(int count) { _count = std::clamp(count, 0, MAX_PARTICLES); }
+void ParticleBurst::SetCount(int count) {
+  _count = std::clamp(count, 0, MAX_PARTICLES);
+  if (_particles.size() < static_cast<std::size_t>(_count)) {
+    _particles.resize(static_cast<std::size_t>(_count));
+  }
+}
 
 void ParticleBurst::SetLifetime(float min, float max) {
   _lifetimeMin = std::max(0.0f, std::min(min, max));

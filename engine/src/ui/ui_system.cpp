@@ -126,6 +126,9 @@ EventSystem* UiSystem::CurrentEventSystem() const {
 
 void UiSystem::CollectCanvases(std::vector<Canvas*>& out) {
   out.clear();
+  // Room for every registered canvas: the list grows when a canvas is made, not in a frame
+  // that first shows more of them at once.
+  out.reserve(_canvases.size());
   for (const Ref<Canvas>& ref : _canvases) {
     Canvas* canvas = ref.Get();
     if (canvas == nullptr || !canvas->IsActiveAndEnabled() || !canvas->IsRootCanvas()) continue;
