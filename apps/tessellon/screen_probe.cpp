@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "engine/atomic_file.h"
-#include "engine/clock.h"
 #include "engine/game_object.h"
 #include "engine/render/camera.h"
 #include "engine/world.h"
@@ -16,7 +15,6 @@
 #include "game/game_manager.h"
 #include "game/game_settings.h"
 #include "game/units/player_unit.h"
-#include "tessellon/game_report.h"
 
 namespace tessellon {
 namespace {
@@ -49,7 +47,7 @@ bool IsOpenCell(engine::World& world, GameMode mode, int row, int col) {
 
 }  // namespace
 
-json ProbeScreen(engine::World& world) {
+json ProbeScreen(engine::World& world, const json& report) {
   using namespace Tessellon::Common;
   json probe = json::object();
   probe["screen"] = json::array({world.GetScreen().width, world.GetScreen().height});
@@ -60,7 +58,7 @@ json ProbeScreen(engine::World& world) {
   const GameSettings settings = GameSettings::Load(world.GetResources());
   const GameMode mode = manager->Mode;
   probe["mode"] = GameModeName(mode);
-  probe["report"] = BuildReport(engine::Time::FrameCount(), 0, {});
+  probe["report"] = report;
 
   // Units and the cells they stand on.
   std::vector<engine::Vector2> occupied;
@@ -118,8 +116,9 @@ json ProbeScreen(engine::World& world) {
   return probe;
 }
 
-bool WriteProbe(engine::World& world, const std::filesystem::path& file, std::string& error) {
-  const std::string text = ProbeScreen(world).dump(2) + "\n";
+bool WriteProbe(engine::World& world, const json& report, const std::filesystem::path& file,
+                std::string& error) {
+  const std::string text = ProbeScreen(world, report).dump(2) + "\n";
   return engine::WriteFileAtomically(file, text, &error, {.createFolders = false});
 }
 

@@ -13,12 +13,15 @@ class World;
 
 namespace tessellon {
 
-/// {"screen": [w, h], "mode": ..., "floor" | "hero" | "enemy": {"point": [x, y],
-/// "colors": ["#rrggbb", ...]}} with points in screen pixels from the bottom left, seen by the
-/// main camera; a part that is not on the board is left out.
-[[nodiscard]] nlohmann::json ProbeScreen(engine::World& world);
+/// {"screen": [w, h], "mode": ..., "report": report, "floor" | "hero" | "enemy": {"point":
+/// [x, y], "colors": ["#rrggbb", ...]}} with points in screen pixels from the bottom left, seen
+/// by the main camera; a part that is not on the board is left out, and so are "mode" and
+/// "report" before the game scene has its board. `report` is the run's (BuildReport), counted
+/// as the headless run counts it.
+[[nodiscard]] nlohmann::json ProbeScreen(engine::World& world, const nlohmann::json& report);
 
 /// Writes ProbeScreen to `file`. False with the reason in `error`.
-bool WriteProbe(engine::World& world, const std::filesystem::path& file, std::string& error);
+bool WriteProbe(engine::World& world, const nlohmann::json& report,
+                const std::filesystem::path& file, std::string& error);
 
 }  // namespace tessellon

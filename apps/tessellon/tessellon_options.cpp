@@ -21,7 +21,9 @@ std::vector<engine::CommandLine::Option> AllOptions() {
   std::vector<engine::CommandLine::Option> options = {
       {"headless", false, "", "run without a window at a fixed step and report the result"},
       {"dev", false, "", "a development build: the whole log and the error reporter"},
-      {"data-dir", true, "DIR", "folder for the preferences (default: the user data folder)"},
+      {"data-dir", true, "DIR",
+       "folder for the preferences, the profile and the SDK call log (default: the user data "
+       "folder)"},
       {"assets-dir", true, "DIR", "the game's assets (default: next to the executable, or as installed)"},
       {"stage", true, "S", "start at stage S (stored as the last stage)"},
       {"level-file", true, "FILE", "play this level file instead of the stage's level"},

@@ -1,7 +1,10 @@
 // Builds the scene once the window is up, lays the scripted swipes over the window's input,
 // writes the probe on the screenshot's frame and, when asked, stops at the first playable frame.
+// The probe's report counts as the headless report does: frames and death times from the game
+// scene's load, and the loading scene's frames apart.
 #include "tessellon/windowed_run.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -9,7 +12,10 @@
 
 #include "engine/game_object.h"
 #include "engine/sdl2/windowed_app.h"
+#include "engine/world.h"
 #include "game/game_manager.h"
+#include "tessellon/death_watch.h"
+#include "tessellon/game_report.h"
 #include "tessellon/game_session.h"
 #include "tessellon/load_error_banner.h"
 #include "tessellon/screen_probe.h"
@@ -29,6 +35,8 @@ int RunWindowed(const Options& options) {
   bool started = false;
   bool probeFailed = false;
   std::optional<std::string> loadError;
+  DeathWatch deaths;
+  std::optional<std::uint64_t> loadingFrames;  // set once the loader has built the game scene
 
   engine::WindowedAppSettings app = options.window;
   app.onStart = [&](engine::WindowedApp& running) {
@@ -47,17 +55,27 @@ int RunWindowed(const Options& options) {
   };
   app.onFrame = [&](engine::WindowedApp& running) {
     engine::World& w = running.GetWorld();
+    const bool gameFrame = loadingFrames.has_value();
+    if (!gameFrame && InGameScene(w)) {
+      loadingFrames = running.FrameCount();
+      deaths.SetTimeOrigin(w.GetClock().UnscaledTime());
+    }
     const GameManager* manager = GameManager::Instance();
     const bool inGame = manager != nullptr && manager->State() == GameState::InGame;
     if (swipes) swipes->AfterFrame(inGame, w.GetScreen());
+    if (gameFrame) deaths.AfterFrame();
     if (options.exitWhenPlayable && (inGame || (manager != nullptr && manager->LevelLoadFailed()))) {
       // A level that cannot be loaded never becomes playable: the run ends as a failure.
       if (!inGame) loadError = manager->LevelLoadError();
       running.RequestStop();
     }
     if (options.probeFile && running.FrameCount() == std::max<std::uint64_t>(options.window.screenshotFrame, 1)) {
+      const nlohmann::json report =
+          loadingFrames ? BuildReport(running.FrameCount() - *loadingFrames,
+                                      swipes ? swipes->Given() : 0, deaths.Times(), loadingFrames)
+                        : nlohmann::json::object();
       std::string reason;
-      if (!WriteProbe(w, *options.probeFile, reason)) {
+      if (!WriteProbe(w, report, *options.probeFile, reason)) {
         std::fprintf(stderr, "tessellon: cannot write the probe: %s\n", reason.c_str());
         probeFailed = true;
       }

@@ -1,5 +1,6 @@
 // The game in a real X window (Xvfb): at a mining and a money stage the screenshot shows the
-// floor, the hero and an enemy where the camera puts them; scripted swipes play in the window.
+// floor, the hero and an enemy where the camera puts them; scripted swipes play in the window
+// and its probe reports them as the headless run does.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -85,6 +86,26 @@ TEST(WindowRun, ScriptedSwipesPlayInTheWindow) {
   ASSERT_TRUE(probe.is_object());
   EXPECT_EQ(probe["report"]["result"], "cleared");
   EXPECT_EQ(probe["report"]["swipesMoved"], 2);
+
+  // The probe's report counts as the headless one does at the same step: the loading scene's
+  // frames apart, the game scene's frames and death times from its load, the swipes given.
+  const apptest::RunResult headless = apptest::RunTessellon(
+      {"--headless", "--data-dir", (dir / "headless").string(), "--stage", "6", "--swipes", "U R",
+       "--dt", "0.0166667", "--report", "-"},
+      dir.Path());
+  ASSERT_EQ(headless.exitCode, 0) << headless.err;
+  json report = json::parse(headless.out, nullptr, false);
+  ASSERT_TRUE(report.is_object()) << headless.out;
+  json windowed = probe["report"];
+  ASSERT_TRUE(windowed["frames"].is_number_unsigned() &&
+              windowed["loadingFrames"].is_number_unsigned())
+      << windowed.dump();
+  EXPECT_EQ(windowed["frames"].get<int>() + windowed["loadingFrames"].get<int>(), 400);
+  EXPECT_EQ(windowed["deathTimes"].size(), 3u);
+  // The headless run goes on past frame 400 until its tail is over; the rest is the same.
+  report.erase("frames");
+  windowed.erase("frames");
+  EXPECT_EQ(windowed, report);
 }
 
 }  // namespace
