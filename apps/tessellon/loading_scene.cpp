@@ -76,12 +76,15 @@ void BuildLoadingScene(engine::World& world) {
       engine::Color::WHITE);
   // The resources learn to read images here too: a headless world has no renderer to do it.
   engine::Texture2D::RegisterLoader(world.GetResources());
-  if (std::shared_ptr<engine::Texture2D> texture =
-          engine::Texture2D::Load(world.GetResources(), LOGO_RESOURCE)) {
+  std::shared_ptr<engine::Texture2D> texture =
+      engine::Texture2D::Load(world.GetResources(), LOGO_RESOURCE);
+  const bool hasLogo = texture != nullptr;
+  if (hasLogo) {
     logo->SetSprite(engine::Sprite{std::move(texture)});
   } else {
+    // Not handed to the loader: an image without a sprite would show as a white box while it
+    // fades. The loader still waits the logo's time.
     engine::Debug::LogErrorFormat("[Loading] the logo image '{}' cannot be loaded", LOGO_RESOURCE);
-    logo->SetColor(engine::Color{1.0f, 1.0f, 1.0f, 0.0f});
   }
   logo->SetEnabled(false);
 
@@ -97,7 +100,7 @@ void BuildLoadingScene(engine::World& world) {
   bar->GetGameObject()->SetActive(false);
 
   auto* loader = root->AddComponent<Corvantis::Core::Loader>();
-  loader->SetLogo(logo);
+  if (hasLogo) loader->SetLogo(logo);
   loader->SetBar(bar->GetGameObject());
   loader->SetLoadingGauge(gauge);
 

@@ -17,8 +17,8 @@ inline constexpr const char* LOGO_RESOURCE = "Textures/Logo";
 /// Registers BuildLoadingScene at LOADING_SCENE_BUILD_INDEX.
 void RegisterLoadingScene(engine::World& world);
 
-/// Builds the loading scene into `world`. A missing logo leaves its image blank (one error is
-/// logged); the loading goes on.
+/// Builds the loading scene into `world`. A missing logo is logged and left out (nothing shows
+/// where it would be); the loader still waits its time and the loading goes on.
 void BuildLoadingScene(engine::World& world);
 
 }  // namespace tessellon

@@ -1,8 +1,9 @@
 // The executable starts in the loading scene: headless it plays the loader's waits at its step
 // and reports the game scene as before, in a release or a development build; in the window the
-// logo shows first and the gauge after it.
+// logo shows first and the gauge after it, and without its image nothing shows in its place.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -109,6 +110,42 @@ TEST(LoadingScene, TheWindowShowsTheLogoThenTheGauge) {
     EXPECT_EQ(apptest::ShowsNear(*shot, fillX, fillY, 1, {gaugeBlue}), expected.gauge);
     EXPECT_FALSE(apptest::ShowsNear(*shot, emptyX, emptyY, 1, {gaugeBlue}));
   }
+}
+
+// Without its logo image the loading screen stays dark where the logo would be, through the
+// logo's second and its fade, and the game scene still comes.
+TEST(LoadingScene, AMissingLogoLeavesTheScreenDarkAndTheGameComes) {
+  test::TempDir dir;
+  const std::filesystem::path assets = dir / "assets";
+  std::filesystem::copy(apptest::GameAssets(), assets, std::filesystem::copy_options::recursive);
+  ASSERT_TRUE(std::filesystem::remove(assets / "Textures" / "Logo.png"));
+  for (const int frame : {30, 100}) {
+    SCOPED_TRACE(testing::Message() << "frame " << frame);
+    const std::filesystem::path file = dir / ("shot" + std::to_string(frame) + ".png");
+    const apptest::RunResult run = apptest::RunTessellon(
+        {"--assets-dir", assets.string(), "--data-dir", (dir / "data").string(), "--fixed-dt",
+         "0.0166667", "--frames", std::to_string(frame), "--screenshot", file.string()},
+        dir.Path());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("Textures/Logo"), std::string::npos) << run.err;
+    const auto shot = apptest::LoadPng(file);
+    ASSERT_NE(shot, nullptr);
+    // The logo's centre on the 1080 x 1920 canvas, y from the bottom: the dark ground.
+    const engine::Color32 pixel = shot->GetPixel32(shot->Width() / 2, shot->Height() * 1040 / 1920);
+    const engine::Color32 ground{18, 23, 38, 255};  // (0.07, 0.09, 0.15)
+    const int apart =
+        std::abs(pixel.r - ground.r) + std::abs(pixel.g - ground.g) + std::abs(pixel.b - ground.b);
+    EXPECT_LE(apart, 6) << int{pixel.r} << "," << int{pixel.g} << "," << int{pixel.b};
+  }
+  const apptest::RunResult run = apptest::RunTessellon(
+      {"--headless", "--exit-when-playable", "--assets-dir", assets.string(), "--data-dir",
+       (dir / "data").string(), "--report", "-"},
+      dir.Path());
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  json report = json::parse(run.out, nullptr, false);
+  ASSERT_TRUE(report.is_object()) << run.out;
+  EXPECT_EQ(report["state"], "InGame");
+  EXPECT_GE(report["loadingFrames"].get<int>(), 120) << "the logo's time is still waited";
 }
 
 }  // namespace
