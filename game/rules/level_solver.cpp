@@ -155,7 +155,6 @@ class Search {
         return -1;
       }
     }
-    // States the new one dominates need not be compared against any more.
     // States the new one dominates need not be compared against any more; in the par search
     // those of its own depth need not be expanded either.
     std::erase_if(kept, [&](int id) {

@@ -20,8 +20,8 @@ class RuleBoard {
     bool isBoss = false;
   };
 
-  /// The result of one swipe: its outcome, the hero's cell and level after it (on a loss, the
-  /// cell stays the start), and the enemies it defeated, nearest first.
+  /// The result of one swipe: its outcome and the hero's cell and level after it (on a loss, the
+  /// cell stays the start). The enemies it defeated go to the caller's `claimed` list.
   struct SwipeResult {
     SwipeRule::Outcome outcome = SwipeRule::Outcome::Ignored;
     int cell = 0;

@@ -314,5 +314,9 @@ int main(int argc, char** argv) {
   } catch (const BadArguments& bad) {
     std::fprintf(stderr, "tessellon-levels: %s (%s)\n", bad.message.c_str(), USAGE);
     return 2;
+  } catch (const fs::filesystem_error& error) {
+    // An unreadable folder or a file that vanished mid-listing: one line, not an abort.
+    std::fprintf(stderr, "tessellon-levels: %s\n", error.what());
+    return 1;
   }
 }
