@@ -31,7 +31,7 @@ int RunWindowedSample(int argc, char** argv, const WindowedSample& sample) {
     return 2;
   }
   if (commandLine.Has("help")) {
-    std::printf("usage: %s [options]\n%s", sample.name, commandLine.Usage().c_str());
+    std::printf("%s", commandLine.Usage().c_str());
     return 0;
   }
   engine::WorldSettings settings;

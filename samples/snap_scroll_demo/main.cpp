@@ -204,7 +204,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (commandLine.Has("help")) {
-    std::printf("usage: snap_scroll_demo [options]\n%s", commandLine.Usage().c_str());
+    std::printf("%s", commandLine.Usage().c_str());
     return 0;
   }
   engine::WorldSettings settings;
