@@ -7,30 +7,11 @@
 #include "engine/component.h"
 #include "engine/game_object.h"
 #include "engine/transform.h"
+#include "engine/type_name.h"
 
 namespace Corvantis::UIv2 {
 
-/// The class name of T without its namespace, for messages: TypeName<engine::Button>() is
-/// "Button". Template arguments are kept as written.
-template <class T>
-[[nodiscard]] constexpr std::string_view TypeName() {
-  std::string_view name = __PRETTY_FUNCTION__;
-  constexpr std::string_view KEY = "T = ";
-  const std::size_t start = name.find(KEY);
-  if (start == std::string_view::npos) return name;
-  name.remove_prefix(start + KEY.size());
-  const std::size_t end = name.find_first_of(";]");
-  if (end != std::string_view::npos) name = name.substr(0, end);
-  // Drop the namespace of the outer class (the part before the last "::" outside "<...>").
-  int depth = 0;
-  std::size_t cut = 0;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    if (name[i] == '<') ++depth;
-    if (name[i] == '>') --depth;
-    if (depth == 0 && name[i] == ':' && i + 1 < name.size() && name[i + 1] == ':') cut = i + 2;
-  }
-  return name.substr(cut);
-}
+using engine::TypeName;
 
 /// Finds children of a view by path ("Panel/Button", names separated by '/', relative to self).
 class UIComponentUtil {

@@ -10,7 +10,7 @@
 #include "engine/log.h"
 #include "engine/random.h"
 #include "util/enum_values.h"
-#include "util/type_name.h"
+#include "engine/type_name.h"
 
 namespace Corvantis::Util {
 
@@ -27,7 +27,7 @@ class EnumUtil {
   [[nodiscard]] static T GetRandomValue() {
     constexpr auto& values = ENUM_VALUES<T>;
     if constexpr (values.empty()) {
-      LogNoValue(TypeName<T>());
+      LogNoValue(engine::TypeName<T>());
       return T{};
     } else {
       const int pick = engine::Random::Range(0, static_cast<int>(values.size()));
@@ -53,7 +53,7 @@ class EnumUtil {
         }
       }
     }
-    LogNoValue(TypeName<T>());
+    LogNoValue(engine::TypeName<T>());
     return T{};
   }
   template <class T>

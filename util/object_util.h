@@ -13,7 +13,7 @@
 #include "engine/template.h"
 #include "engine/world.h"
 #include "util/prefab_loader.h"
-#include "util/type_name.h"
+#include "engine/type_name.h"
 
 namespace Corvantis::Util {
 
@@ -42,12 +42,12 @@ class ObjectUtil {
     }
     engine::GameObject* clone = Clone(*prefab, parent, pos, scale, rot);
     if (clone == nullptr) {
-      LogTyped("[ObjectUtil.Instantiate] 오브젝트 생성에 실패했습니다. type: ", TypeName<T>());
+      LogTyped("[ObjectUtil.Instantiate] 오브젝트 생성에 실패했습니다. type: ", engine::TypeName<T>());
       return nullptr;
     }
     T* component = clone->GetComponent<T>();
     if (component == nullptr) {
-      LogTyped("[ObjectUtil.Instantiate] 해당 컴포넌트를 찾을 수 없습니다. type: ", TypeName<T>());
+      LogTyped("[ObjectUtil.Instantiate] 해당 컴포넌트를 찾을 수 없습니다. type: ", engine::TypeName<T>());
     }
     return component;
   }

@@ -12,7 +12,7 @@
 #include "engine/component.h"
 #include "engine/resources.h"
 #include "engine/template.h"
-#include "util/type_name.h"
+#include "engine/type_name.h"
 
 namespace Corvantis::Util {
 
@@ -46,7 +46,7 @@ class PrefabLoader {
     if (const auto found = ids.find(id); found != ids.end()) {
       return std::static_pointer_cast<typename Asset<T>::element_type>(found->second);
     }
-    const std::string* path = PathFor(type, id, TypeName<T>());
+    const std::string* path = PathFor(type, id, engine::TypeName<T>());
     if (path == nullptr) return nullptr;
     Asset<T> loaded;
     if constexpr (std::is_base_of_v<engine::Component, T>) {
@@ -55,7 +55,7 @@ class PrefabLoader {
       loaded = engine::Resources::Load<T>(*path);
     }
     if (loaded == nullptr) {
-      LogLoadFailure(TypeName<T>(), *path);
+      LogLoadFailure(engine::TypeName<T>(), *path);
       return nullptr;
     }
     ids[id] = loaded;

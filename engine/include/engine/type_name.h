@@ -1,11 +1,15 @@
-// The unqualified name of a type, for the library's log messages ("Image", not
-// "engine::Image"), taken from the compiler's own spelling of the template argument.
+// The unqualified name of a type, for log messages ("Image", not "engine::Image"), taken from
+// the compiler's own spelling of the template argument.
 #pragma once
 
 #include <cstddef>
 #include <string_view>
 
-namespace Corvantis::Util {
+namespace engine {
+
+// In a namespace of its own: GCC spells types of the function's own namespace without their
+// qualification, which would turn "Box<engine::Button>" into "Box<Button>".
+namespace type_names {
 
 /// TypeName<engine::Button>() is "Button"; template arguments are kept as written.
 template <class T>
@@ -27,4 +31,8 @@ template <class T>
   return name.substr(cut);
 }
 
-}  // namespace Corvantis::Util
+}  // namespace type_names
+
+using type_names::TypeName;
+
+}  // namespace engine
