@@ -2,16 +2,15 @@
 // and let go: it eases to the nearest card. Without a finger it tours the cards by itself:
 // the row is left between two cards and snaps, then moves to the next card, over and over.
 // The readout shows the current card, the position and the last events.
-#include <cstdio>
 #include <deque>
 #include <string>
 #include <vector>
 
 #include <fmt/format.h>
 
-#include "engine/command_line.h"
+#include "common/windowed_sample.h"
+
 #include "engine/render/camera.h"
-#include "engine/sdl2/windowed_app.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/event_system.h"
@@ -113,7 +112,7 @@ class Tour : public engine::Behaviour {
   std::deque<std::string> _events;
 };
 
-bool BuildScene(engine::World& world) {
+void BuildScene(engine::World& world) {
   auto* camera = world.CreateGameObject("Main Camera")->AddComponent<engine::Camera>();
   camera->SetIsMain(true);
   camera->SetBackgroundColor(Color{0.11f, 0.13f, 0.2f, 1.0f});
@@ -187,29 +186,10 @@ bool BuildScene(engine::World& world) {
       [tour] { tour->Note("OnEndedScrollEvent"); }, tour));
   view->OnBeginScrollEvent().Add(engine::Delegate<void()>::FromCallable(
       [tour] { tour->Note("OnBeginScrollEvent"); }, tour));
-  return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<engine::CommandLine::Option> options = engine::WindowedAppOptions();
-  options.push_back({"help", false, "", "show this help"});
-  engine::CommandLine commandLine("snap_scroll_demo", std::move(options));
-  engine::WindowedAppSettings app;
-  app.window.width = 540;
-  app.window.height = 960;
-  if (!commandLine.Parse(argc, argv) || !engine::ReadWindowedAppOptions(commandLine, app)) {
-    std::fprintf(stderr, "%s\n", commandLine.Error().c_str());
-    return 2;
-  }
-  if (commandLine.Has("help")) {
-    std::printf("%s", commandLine.Usage().c_str());
-    return 0;
-  }
-  engine::WorldSettings settings;
-  settings.application.productName = "SnapScrollView demo";
-  engine::World world(std::move(settings));
-  app.onStart = [](engine::WindowedApp& running) { return BuildScene(running.GetWorld()); };
-  return engine::WindowedApp::Run(world, app);
+  return samples::RunWindowedSample(argc, argv, {"snap_scroll_demo", 540, 960, BuildScene});
 }

@@ -3,17 +3,16 @@
 // each frame, on a user-interface image; the strip below shows every frame with the current
 // one marked.
 #include <cmath>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <fmt/format.h>
 
-#include "engine/command_line.h"
+#include "common/windowed_sample.h"
+
 #include "engine/render/camera.h"
 #include "engine/render/sprite_renderer.h"
-#include "engine/sdl2/windowed_app.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/image.h"
@@ -96,7 +95,7 @@ class Readout : public engine::Behaviour {
   }
 };
 
-bool BuildScene(engine::World& world) {
+void BuildScene(engine::World& world) {
   auto* cameraObject = world.CreateGameObject("Main Camera");
   cameraObject->GetTransform()->SetPosition(Vector3(0, 0, -10));
   auto* camera = cameraObject->AddComponent<engine::Camera>();
@@ -158,27 +157,10 @@ bool BuildScene(engine::World& world) {
   label->SetColor(Color::WHITE);
   label->SetAlignment(engine::TextAnchor::MiddleCenter);
   readout->label = label;
-  return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<engine::CommandLine::Option> options = engine::WindowedAppOptions();
-  options.push_back({"help", false, "", "show this help"});
-  engine::CommandLine commandLine("sprite_animation_demo", std::move(options));
-  engine::WindowedAppSettings app;
-  if (!commandLine.Parse(argc, argv) || !engine::ReadWindowedAppOptions(commandLine, app)) {
-    std::fprintf(stderr, "%s\n", commandLine.Error().c_str());
-    return 2;
-  }
-  if (commandLine.Has("help")) {
-    std::printf("%s", commandLine.Usage().c_str());
-    return 0;
-  }
-  engine::WorldSettings settings;
-  settings.application.productName = "SpriteAnimator demo";
-  engine::World world(std::move(settings));
-  app.onStart = [](engine::WindowedApp& running) { return BuildScene(running.GetWorld()); };
-  return engine::WindowedApp::Run(world, app);
+  return samples::RunWindowedSample(argc, argv, {"sprite_animation_demo", 540, 960, BuildScene});
 }
