@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,17 +19,26 @@ namespace {
 
 constexpr const char* TOKEN = "xoxb-111111111111-2222222222222-ENDTOENDtokenabcdefghijk";
 
-TEST(ErrorReport, DevelopmentRunPostsTheFailedLevelAndAScreenshotOfTheWindow) {
+// A running chat double, a level file that fails to load, and the settings that point the
+// game's reporter at the double.
+class ErrorReport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(chat.Bound());
+    chat.Start();
+    test::WriteFileText(level, R"({"broken": )");
+    env.push_back("TESSELLON_SLACK_HOST=" + chat.BaseUrl());
+    env.push_back(std::string("TESSELLON_SLACK_TOKEN=") + TOKEN);
+    env.push_back("TESSELLON_SLACK_CHANNEL=C0E2E");
+  }
+
   test::ChatDouble chat;
-  ASSERT_TRUE(chat.Bound());
-  chat.Start();
   test::TempDir dir;
-  const auto level = dir / "level.json";
-  test::WriteFileText(level, R"({"broken": )");
+  const std::filesystem::path level = dir / "level.json";
   std::vector<std::string> env = apptest::QuietEnvironment();
-  env.push_back("TESSELLON_SLACK_HOST=" + chat.BaseUrl());
-  env.push_back(std::string("TESSELLON_SLACK_TOKEN=") + TOKEN);
-  env.push_back("TESSELLON_SLACK_CHANNEL=C0E2E");
+};
+
+TEST_F(ErrorReport, DevelopmentRunPostsTheFailedLevelAndAScreenshotOfTheWindow) {
   // 900 frames at a fixed step: the 2 s before the upload are 120 of them.
   const apptest::RunResult run = apptest::RunTessellon(
       {"--dev", "--data-dir", (dir / "data").string(), "--level-file", level.string(),
@@ -70,17 +80,7 @@ TEST(ErrorReport, DevelopmentRunPostsTheFailedLevelAndAScreenshotOfTheWindow) {
   EXPECT_EQ(run.out.find(TOKEN), std::string::npos);
 }
 
-TEST(ErrorReport, HeadlessRunThatEndsOnTheFailedLoadStillPostsIt) {
-  test::ChatDouble chat;
-  ASSERT_TRUE(chat.Bound());
-  chat.Start();
-  test::TempDir dir;
-  const auto level = dir / "level.json";
-  test::WriteFileText(level, R"({"broken": )");
-  std::vector<std::string> env = apptest::QuietEnvironment();
-  env.push_back("TESSELLON_SLACK_HOST=" + chat.BaseUrl());
-  env.push_back(std::string("TESSELLON_SLACK_TOKEN=") + TOKEN);
-  env.push_back("TESSELLON_SLACK_CHANNEL=C0E2E");
+TEST_F(ErrorReport, HeadlessRunThatEndsOnTheFailedLoadStillPostsIt) {
   const apptest::RunResult run = apptest::RunTessellon(
       {"--headless", "--dev", "--data-dir", (dir / "data").string(), "--level-file",
        level.string()},
