@@ -706,6 +706,38 @@ void GlesDevice::DrawUi(const UiMesh& mesh, const Matrix4x4& matrix, bool depthT
   glBindVertexArray(0);
 }
 
+// Guide lines through the flat-geometry program and buffers: the white texture, no clip.
+void GlesDevice::DrawLines(std::span<const UiVertex> vertices, const Matrix4x4& matrix,
+                           bool depthTest) {
+  const std::size_t count = vertices.size() & ~std::size_t{1};
+  if (count == 0) return;
+  Impl& d = *_impl;
+  const std::size_t vertexBytes = count * sizeof(UiVertex);
+  d.uiVertexBytes = GrownCapacity(d.uiVertexBytes, vertexBytes);
+  glBindVertexArray(d.uiVertexArray);
+  glBindBuffer(GL_ARRAY_BUFFER, d.uiBuffers[0]);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.uiVertexBytes), nullptr, GL_STREAM_DRAW);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertexBytes), vertices.data());
+
+  d.UseProgram(d.ui.Id());
+  const UiUniforms& u = d.uiUniforms;
+  glUniformMatrix4fv(u.matrix, 1, GL_FALSE, glm::value_ptr(matrix));
+  glUniform1i(u.alphaOnly, 0);
+  glUniform1i(u.clip, 0);
+  d.BindTexture(*Texture2D::White());
+  glEnable(GL_BLEND);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  if (depthTest) {
+    glEnable(GL_DEPTH_TEST);
+  } else {
+    glDisable(GL_DEPTH_TEST);
+  }
+  glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(count));
+  ++d.stats.drawCalls;
+  glBindVertexArray(0);
+}
+
 void GlesDevice::Finish() { glFinish(); }
 
 const GlesDeviceStats& GlesDevice::Stats() const { return _impl->stats; }

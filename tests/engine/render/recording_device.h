@@ -60,6 +60,13 @@ class RecordingDevice : public engine::GraphicsDevice {
                          {n.begin(), n.end()}});
   }
 
+  void DrawLines(std::span<const engine::UiVertex> vertices, const engine::Matrix4x4& matrix,
+                 bool depthTest) override {
+    journal.push_back(fmt::format("lines {} {}", vertices.size() / 2, depthTest));
+    lineMatrix = matrix;
+    lines.assign(vertices.begin(), vertices.end());
+  }
+
   void DrawMeshInstanced(const engine::Mesh& mesh, const engine::Material& material,
                          std::span<const engine::Matrix4x4> meshToWorld) override {
     batches.push_back(meshToWorld.size());
@@ -74,6 +81,8 @@ class RecordingDevice : public engine::GraphicsDevice {
 
   std::vector<std::string> journal;
   std::vector<Draw> draws;
+  std::vector<engine::UiVertex> lines;  // of the last DrawLines
+  engine::Matrix4x4 lineMatrix{1.0f};
   std::vector<std::size_t> batches;  // instances per DrawMeshInstanced call, in call order
   engine::SceneConstants constants;
   int backBufferWidth = 0;

@@ -45,6 +45,8 @@ class GlesDevice final : public GraphicsDevice {
   ~GlesDevice() override;
 
   void DrawUi(const UiMesh& mesh, const Matrix4x4& matrix, bool depthTest) override;
+  void DrawLines(std::span<const UiVertex> vertices, const Matrix4x4& matrix,
+                 bool depthTest) override;
   bool ReadPixels(int x, int y, int width, int height, Texture2D& out) override;
   bool SetRenderTarget(const RenderTexture* target) override;
   void SetViewport(int x, int y, int width, int height) override;

@@ -74,6 +74,14 @@ class GraphicsDevice {
   virtual void DrawMesh(const Mesh& mesh, const Material& material, const Matrix4x4& localToWorld) {
     (void)mesh, (void)material, (void)localToWorld;
   }
+  /// Draws each pair of vertices as a thin line segment (one pixel wide), alpha-blended,
+  /// without writing depth; `matrix` takes the vertices to clip space and their uv is unused.
+  /// With `depthTest` a segment is hidden behind nearer scene geometry; without, it covers
+  /// everything drawn before. An odd last vertex is ignored.
+  virtual void DrawLines(std::span<const UiVertex> vertices, const Matrix4x4& matrix,
+                         bool depthTest) {
+    (void)vertices, (void)matrix, (void)depthTest;
+  }
   /// Draws the mesh once per matrix, in order, as DrawMesh would one after another. A backend
   /// that can draws them all with one call; by default each goes through DrawMesh.
   virtual void DrawMeshInstanced(const Mesh& mesh, const Material& material,
