@@ -50,7 +50,7 @@ struct Scene {
 
 void BM_FrameLoop(benchmark::State& state) {
   Scene scene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-  const std::uint64_t before = engine::AllocationCounter::Count();
+  bench::HeapTally before;
   for (auto _ : state) scene.driver.RunFrame();
   bench::ReportAllocations(state, before, state.iterations());
   state.SetItemsProcessed(state.iterations());
@@ -83,7 +83,7 @@ void BM_RoutineRestartEachFrame(benchmark::State& state) {
   engine::HeadlessDriver driver{world};
   for (int i = 0; i < state.range(0); ++i) world.CreateGameObject("r")->AddComponent<Restarter>();
   driver.RunFrames(10);
-  const std::uint64_t before = engine::AllocationCounter::Count();
+  bench::HeapTally before;
   for (auto _ : state) driver.RunFrame();
   bench::ReportAllocations(state, before, state.iterations());
 }

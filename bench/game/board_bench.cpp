@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/allocation_report.h"
 #include "engine/allocation_counter.h"
 #include "engine/game_object.h"
 #include "engine/headless_driver.h"
@@ -36,18 +37,7 @@ namespace {
 
 namespace tc = Tessellon::Common;
 
-void ReportAllocations(benchmark::State& state, std::uint64_t before, std::int64_t units,
-                       const char* counter) {
-  const std::uint64_t allocations = engine::AllocationCounter::Count() - before;
-  const double perUnit = static_cast<double>(allocations) / static_cast<double>(units);
-  state.counters[counter] = benchmark::Counter(perUnit);
-  if (!engine::AllocationCounter::IsInstalled()) {
-    state.SkipWithError("the allocation counter is not linked in");
-  } else if (allocations != 0) {
-    const std::string message = fmt::format("warm iterations allocated: {} {}", perUnit, counter);
-    state.SkipWithError(message.c_str());
-  }
-}
+using bench::ReportAllocations;
 
 std::filesystem::path ScratchDir(const char* name) {
   const char* tmp = std::getenv("TESSELLON_TEST_TMP");
@@ -151,7 +141,7 @@ void BM_BoardResolveSwipe(benchmark::State& state) {
   const int claimedPerIteration = resolveAll();  // warm
   if (claimedPerIteration != 9 + 7 + 9 + 6) state.SkipWithError("unexpected paths");
 
-  const std::uint64_t before = engine::AllocationCounter::Count();
+  bench::HeapTally before;
   for (auto _ : state) benchmark::DoNotOptimize(resolveAll());
   ReportAllocations(state, before, state.iterations() * 4, "allocs_per_swipe");
   state.SetItemsProcessed(state.iterations() * 4);
@@ -272,9 +262,11 @@ void BM_BoardRebuild(benchmark::State& state) {
   };
   for (int i = 0; i < 3; ++i) rebuild();  // warm: pools and lists at their size
 
-  const std::uint64_t before = engine::AllocationCounter::Count();
+  bench::HeapTally before;
   for (auto _ : state) rebuild();
-  ReportAllocations(state, before, state.iterations(), "allocs_per_rebuild");
+  // Bullet still builds the walls' bodies again at each build.
+  ReportAllocations(state, before, state.iterations(), "allocs_per_rebuild",
+                    bench::Guard::OperatorNew);
   state.counters["cells"] = static_cast<double>(level.CellCount);
 }
 BENCHMARK(BM_BoardRebuild)
@@ -313,9 +305,10 @@ void BM_BoardPlaySwipe(benchmark::State& state) {
   for (int i = 0; i < 3; ++i) both();  // warm
   const int movedBefore = scene.board->SwipesMoved();
 
-  const std::uint64_t before = engine::AllocationCounter::Count();
+  bench::HeapTally before;
   for (auto _ : state) both();
-  ReportAllocations(state, before, state.iterations() * 2, "allocs_per_swipe");
+  ReportAllocations(state, before, state.iterations() * 2, "allocs_per_swipe",
+                    bench::Guard::OperatorNew);
   if (stuck || scene.board->SwipesMoved() - movedBefore != state.iterations() * 2) {
     state.SkipWithError("a swipe did not play out");
   }

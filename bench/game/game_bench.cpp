@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -87,12 +88,13 @@ std::filesystem::path Scratch() {
 
 // Levels written from rows of tokens, row 0 (the bottom) first: P hero, . floor, # wall,
 // eN enemy of level N, bN boss of level N.
-std::filesystem::path WriteLevel(const std::string& name, const std::vector<std::vector<std::string>>& rows) {
+std::filesystem::path WriteLevel(const std::string& name, const std::vector<std::vector<std::string>>& rows,
+                                 int limitCount = 10) {
   // Only the template names reach the file; the game resolves them to its own templates.
   static const engine::TemplateRef enemy = engine::Template::Create("Enemy", [](engine::GameObject&) {});
   tc::LevelInfo level;
   level.Level = 1;
-  level.LimitCount = 10;
+  level.LimitCount = limitCount;
   level.Height = static_cast<int>(rows.size());
   level.Width = static_cast<int>(rows.front().size());
   level.CellCount = level.Width * level.Height;
@@ -228,6 +230,12 @@ struct Game {
   }
 };
 
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
 // Plays swipes in a loop through real drags: the next one as soon as the game waits, and the
 // level again (a retry, not measured) once it has ended.
 class Player {
@@ -244,15 +252,22 @@ class Player {
       _game->driver->RunSeconds(2.0);
       tc::GameManager::Instance()->Retry();
       _next = 0;
+      ++_plays;
       return _game->RunUntilInGame(600);
     }
     if (state == tc::GameState::InGame) {
       const Vector2 from(SCREEN_WIDTH * 0.5f, SCREEN_HEIGHT * 0.5f);
       input.Drag(from, from + _swipes[_next % _swipes.size()] * 200.0f, 4);
       ++_next;
+      ++_played;
     }
     return true;
   }
+
+  // Swipes queued so far, over every play of the level.
+  [[nodiscard]] std::int64_t Played() const { return _played; }
+  // Plays of the level ended and retried so far.
+  [[nodiscard]] std::int64_t Plays() const { return _plays; }
 
   // A whole play of the level and a restart: every pool, list and routine frame at its size.
   bool WarmUp() {
@@ -269,6 +284,8 @@ class Player {
   Game* _game;
   std::vector<Vector2> _swipes;
   std::size_t _next = 0;
+  std::int64_t _played = 0;
+  std::int64_t _plays = 0;
 };
 
 const Vector2 R(1.0f, 0.0f);
@@ -289,7 +306,9 @@ void PlayLevel(benchmark::State& state, int stage, const std::filesystem::path& 
     state.SkipWithError("the level did not end while warming up");
     return;
   }
-  std::uint64_t allocations = 0;
+  bench::HeapTally tally;
+  tally.Pause();
+  const std::int64_t playedBefore = player.Played();
   for (auto _ : state) {
     state.PauseTiming();
     const bool ok = player.Prepare();
@@ -298,12 +317,15 @@ void PlayLevel(benchmark::State& state, int stage, const std::filesystem::path& 
       state.SkipWithError("the game stopped taking swipes");
       return;
     }
-    const std::uint64_t before = engine::AllocationCounter::Count();
+    tally.Resume();
     game.Frame();
-    allocations += engine::AllocationCounter::Count() - before;
+    tally.Pause();
   }
-  bench::ReportAllocations(state, engine::AllocationCounter::Count() - allocations,
-                           state.iterations());
+  const std::int64_t played = std::max<std::int64_t>(player.Played() - playedBefore, 1);
+  state.counters["heap_calls_per_swipe"] =
+      static_cast<double>(tally.Calls()) / static_cast<double>(played);
+  bench::ReportAllocations(state, tally, state.iterations(), "allocs_per_frame",
+                           bench::Guard::OperatorNew);
   state.SetItemsProcessed(state.iterations());
 }
 
@@ -316,6 +338,112 @@ void BM_PlayMiningLevel60Stones(benchmark::State& state) {
   PlayLevel(state, 1, MiningLevel(), {R, U, L, U, R, U, L, U, R, U, L, U});
 }
 BENCHMARK(BM_PlayMiningLevel60Stones)->Unit(benchmark::kMicrosecond);
+
+// side × side: rows of ordinary enemies joined by rows of walls with a gap at alternate ends,
+// the hero at the start of the first row and a boss the hero outgrows at the end of the path,
+// cleared by one line of swipes (R U L U ... U). `swipes` receives that line.
+std::filesystem::path SerpentineLevel(int side, std::vector<Vector2>& swipes) {
+  std::vector<std::vector<std::string>> rows;
+  swipes.clear();
+  int enemies = 0;
+  int column = 0;  // where the hero stands on the current enemy row
+  for (int r = 0; r < side - 1; ++r) {
+    if (r % 2 == 0) {
+      rows.push_back(r == 0 ? Row({"P"}, side - 1, "e1") : Row({}, side, "e1"));
+      enemies += r == 0 ? side - 1 : side;
+      swipes.push_back(column == 0 ? R : L);
+      column = column == 0 ? side - 1 : 0;
+      swipes.push_back(U);  // through the next gap, or into the boss
+    } else {
+      std::vector<std::string> wall = Row({}, side, "#");
+      wall[static_cast<std::size_t>(column)] = ".";
+      rows.push_back(wall);
+    }
+  }
+  std::vector<std::string> top = Row({}, side, "#");
+  top[static_cast<std::size_t>(column)] = "b" + std::to_string(std::max(1, enemies / 2));
+  rows.push_back(top);
+  return WriteLevel("serpentine_" + std::to_string(side), rows, static_cast<int>(swipes.size()));
+}
+
+// CPU time of the calling thread: a frame's cost without the other processes of a busy machine.
+double ThreadCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Simulation per frame over whole plays of a serpentine level, headless (the world's update,
+// physics, animation and UI): one iteration plays the level from its first swipe to its end and
+// retries it, every frame timed in CPU time of the main thread. Counters: sim_us_per_frame, frames per play, and heap calls at
+// the malloc level per warm swipe and per frame (the retry's included). The workload grows with
+// side²; the time per frame should grow no faster.
+void BM_PlaySerpentine(benchmark::State& state) {
+  engine::Debug::SetFilterLogType(engine::LogType::Warning);
+  const int side = static_cast<int>(state.range(0));
+  const int stage = static_cast<int>(state.range(1));
+  std::vector<Vector2> swipes;
+  const std::filesystem::path level = SerpentineLevel(side, swipes);
+  const auto swipeCount = static_cast<std::int64_t>(swipes.size());
+  Game game(stage, level);
+  if (!game.Ready() || !game.RunUntilInGame(600)) {
+    state.SkipWithError("the game did not start");
+    return;
+  }
+  Player player(game, std::move(swipes));
+  // Several plays, at least 60 swipes: the pools hand their objects out in another order on
+  // each, each object's buffers reach their size the first time it is used, and the random
+  // energy drops of a mining level reach their most at once.
+  const std::int64_t warmPlays =
+      std::max<std::int64_t>(3, 60 / std::max<std::int64_t>(swipeCount, 1));
+  for (std::int64_t i = 0; i < warmPlays; ++i) {
+    if (!player.WarmUp()) {
+      state.SkipWithError("the level did not end while warming up");
+      return;
+    }
+  }
+  bench::HeapTally tally;
+  tally.Pause();
+  double seconds = 0.0;
+  std::int64_t frames = 0;
+  const std::int64_t playedBefore = player.Played();
+  for (auto _ : state) {
+    // Prepare() retries the level once it has ended, which ends the play.
+    const std::int64_t plays = player.Plays();
+    const std::int64_t playStart = player.Played();
+    double playSeconds = 0.0;
+    for (int i = 0; i < 60 * 600; ++i) {
+      if (!player.Prepare() || player.Plays() != plays) break;
+      tally.Resume();
+      const double start = ThreadCpuSeconds();
+      game.Frame();
+      playSeconds += ThreadCpuSeconds() - start;
+      tally.Pause();
+      ++frames;
+    }
+    if (player.Plays() == plays || player.Played() - playStart != swipeCount) {
+      state.SkipWithError("a play of the level did not end after its line of swipes");
+      return;
+    }
+    state.SetIterationTime(playSeconds);
+    seconds += playSeconds;
+  }
+  const std::int64_t played = std::max<std::int64_t>(player.Played() - playedBefore, 1);
+  const auto perPlay = static_cast<double>(state.iterations());
+  state.counters["sim_us_per_frame"] =
+      seconds * 1e6 / static_cast<double>(std::max<std::int64_t>(frames, 1));
+  state.counters["frames_per_play"] = static_cast<double>(frames) / perPlay;
+  state.counters["heap_calls_per_swipe"] =
+      static_cast<double>(tally.Calls()) / static_cast<double>(played);
+  state.counters["cells"] = static_cast<double>(side * side);
+  bench::ReportAllocations(state, tally, frames, "allocs_per_frame", bench::Guard::OperatorNew);
+}
+BENCHMARK(BM_PlaySerpentine)
+    ->ArgNames({"side", "stage"})
+    ->ArgsProduct({{5, 10, 20}, {1, 6}})
+    ->UseManualTime()
+    ->Iterations(1)  // a play after the warm-up one: the smoke run stays short
+    ->Unit(benchmark::kMillisecond);
 
 // The video driver of the game's window: SDL_VIDEODRIVER when set, x11 when there is a display,
 // otherwise SDL's offscreen driver, which still draws through Mesa's GL.
@@ -399,12 +527,6 @@ class WindowedWorld {
   std::unique_ptr<engine::SdlInput> _input;
 };
 
-using Clock = std::chrono::steady_clock;
-
-double SecondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
 // Frames per second (items per second) of the game in its window playing `level` at `stage`,
 // drawn by the software renderer, with the heap allocations and draw calls per warm frame.
 // ratio_to_empty_loop is its frame time over that of an empty world (a camera only) drawn in the
@@ -427,18 +549,13 @@ void DrawLevel(benchmark::State& state, int stage, const std::filesystem::path& 
       return;
     }
     game.Frames(60);
-    std::uint64_t allocations = 0;
+    bench::HeapTally tally;
     const std::uint64_t drawsBefore = window.Device().Stats().drawCalls;
     const Clock::time_point start = Clock::now();
-    for (auto _ : state) {
-      const std::uint64_t before = engine::AllocationCounter::Count();
-      game.Frame();
-      allocations += engine::AllocationCounter::Count() - before;
-    }
+    for (auto _ : state) game.Frame();
     gameSeconds = SecondsSince(start);
     draws = window.Device().Stats().drawCalls - drawsBefore;
-    bench::ReportAllocations(state, engine::AllocationCounter::Count() - allocations,
-                             state.iterations());
+    bench::ReportAllocations(state, tally, state.iterations());
   }
   double emptySeconds = 0.0;
   {

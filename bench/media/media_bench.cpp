@@ -190,7 +190,7 @@ struct AnimatorPool {
 
 void RunMeasured(benchmark::State& state, engine::HeadlessDriver& driver) {
   driver.RunFrames(180);  // warm: voices, shapes, pair caches and pose buffers at full size
-  const std::uint64_t before = engine::AllocationCounter::Count();
+  bench::HeapTally before;
   for (auto _ : state) driver.RunFrame();
   bench::ReportAllocations(state, before, state.iterations());
   state.SetItemsProcessed(state.iterations());
@@ -220,7 +220,7 @@ void BM_PooledAnimatorsShownAgain(benchmark::State& state) {
   Scene scene;
   AnimatorPool pool(scene.world, static_cast<int>(state.range(0)));
   scene.driver.RunFrame();  // the world's own first frame, with every clone still hidden
-  const std::uint64_t before = engine::AllocationCounter::Count();
+  bench::HeapTally before;
   for (auto _ : state) {
     if (!pool.Cycle(scene.driver)) {
       state.SkipWithError("a pooled clone is gone");

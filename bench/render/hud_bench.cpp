@@ -173,7 +173,7 @@ struct Hud {
 
 void BM_HudFrame(benchmark::State& state) {
   Hud hud;
-  const std::uint64_t before = engine::AllocationCounter::Count();
+  bench::HeapTally before;
   const int clicksBefore = hud.counters->clicks;
   for (auto _ : state) hud.driver.RunFrame();
   bench::ReportAllocations(state, before, state.iterations());

@@ -172,7 +172,7 @@ void BM_DrawBoard(benchmark::State& state) {
     return;
   }
   const std::uint64_t drawsBefore = scene.device->Stats().drawCalls;
-  const std::uint64_t before = engine::AllocationCounter::Count();
+  bench::HeapTally before;
   for (auto _ : state) {
     scene.driver->RunFrame();
     scene.device->Finish();  // count the rasterising, not just the command submission
@@ -188,7 +188,7 @@ void BM_BuildBoardDrawLists(benchmark::State& state) {
   BoardScene scene(false);
   engine::RenderSystem& render = engine::RenderSystem::Of(*scene.world);
   engine::DrawListStats stats = render.BuildDrawLists(*scene.camera);  // lists reach their size
-  const std::uint64_t before = engine::AllocationCounter::Count();
+  bench::HeapTally before;
   for (auto _ : state) {
     stats = render.BuildDrawLists(*scene.camera);
     benchmark::DoNotOptimize(stats);
@@ -206,7 +206,7 @@ void BM_BoardFrameCpuSide(benchmark::State& state) {
   BoardScene scene(false);
   engine::RenderSystem& render = engine::RenderSystem::Of(*scene.world);
   benchmark::DoNotOptimize(render.BuildDrawLists(*scene.camera));  // lists reach their size
-  const std::uint64_t before = engine::AllocationCounter::Count();
+  bench::HeapTally before;
   for (auto _ : state) {
     scene.driver->RunFrame();
     benchmark::DoNotOptimize(render.BuildDrawLists(*scene.camera));
@@ -278,7 +278,7 @@ void BM_DrawEffects(benchmark::State& state) {
     driver.RunFrames(120);  // the trail reaches its length, buffers their sizes
 
     const std::uint64_t drawsBefore = device->Stats().drawCalls;
-    const std::uint64_t before = engine::AllocationCounter::Count();
+    bench::HeapTally before;
     for (auto _ : state) {
       driver.RunFrame();
       device->Finish();

@@ -1,49 +1,165 @@
-// Replaces the global allocation functions to count every heap allocation. Deallocation goes
-// straight to free(); only allocations are counted.
-#include <cstdlib>
-#include <new>
+// Counts every heap call of the process at the malloc level: the whole malloc family is replaced
+// here and forwards to glibc's own allocator, so operator new, Bullet's aligned allocator and
+// every C library are counted alike; operator new is also counted on its own. Under
+// AddressSanitizer, which owns malloc and operator new itself, the sanitizer's allocation hooks
+// count instead.
+#include <cstddef>
+#include <cstdint>
 
 #include "engine/allocation_counter.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+
+// The sanitizer runtime's hook registration (its header ships with clang only).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(
+    void (*mallocHook)(const volatile void*, std::size_t), void (*freeHook)(const volatile void*));
+
 namespace {
 
-void* CountedAllocate(std::size_t size) {
+void OnMalloc(const volatile void* /*memory*/, std::size_t /*size*/) {
   engine::AllocationCounter::Increment();
+}
+void OnFree(const volatile void* memory) {
+  if (memory != nullptr) engine::AllocationCounter::IncrementFrees();
+}
+
+const bool g_marked = (__sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree),
+                       engine::AllocationCounter::MarkInstalled(), true);
+
+}  // namespace
+
+#else
+
+#include <cerrno>
+#include <cstdlib>
+#include <new>
+
+// glibc's allocator under its own names; the replacements below forward to them. glibc routes
+// its internal calls (strdup, fopen, ...) through the replaced names, so they are counted too.
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* memory, std::size_t size);
+void* __libc_memalign(std::size_t alignment, std::size_t size);
+void* __libc_valloc(std::size_t size);
+void* __libc_pvalloc(std::size_t size);
+void __libc_free(void* memory);
+}
+
+namespace {
+
+void* CountedNew(std::size_t size) {
+  engine::AllocationCounter::IncrementNew();
   if (size == 0) size = 1;
   if (void* memory = std::malloc(size)) return memory;
   throw std::bad_alloc();
 }
 
-void* CountedAllocateAligned(std::size_t size, std::align_val_t alignment) {
-  engine::AllocationCounter::Increment();
+void* CountedNewAligned(std::size_t size, std::align_val_t alignment) {
+  engine::AllocationCounter::IncrementNew();
   const auto align = static_cast<std::size_t>(alignment);
   const std::size_t rounded = (size + align - 1) / align * align;
   if (void* memory = std::aligned_alloc(align, rounded == 0 ? align : rounded)) return memory;
   throw std::bad_alloc();
 }
 
+bool IsPowerOfTwo(std::size_t value) { return value != 0 && (value & (value - 1)) == 0; }
+
 const bool g_marked = (engine::AllocationCounter::MarkInstalled(), true);
 
 }  // namespace
 
-void* operator new(std::size_t size) { return CountedAllocate(size); }
-void* operator new[](std::size_t size) { return CountedAllocate(size); }
+extern "C" {
+
+void* malloc(std::size_t size) noexcept {
+  engine::AllocationCounter::Increment();
+  return __libc_malloc(size);
+}
+
+void* calloc(std::size_t count, std::size_t size) noexcept {
+  engine::AllocationCounter::Increment();
+  return __libc_calloc(count, size);
+}
+
+void* realloc(void* memory, std::size_t size) noexcept {
+  // realloc(p, 0) frees p; every other call may allocate.
+  if (memory != nullptr && size == 0) {
+    engine::AllocationCounter::IncrementFrees();
+  } else {
+    engine::AllocationCounter::Increment();
+  }
+  return __libc_realloc(memory, size);
+}
+
+void* reallocarray(void* memory, std::size_t count, std::size_t size) noexcept {
+  std::size_t bytes = 0;
+  if (__builtin_mul_overflow(count, size, &bytes)) {
+    errno = ENOMEM;
+    return nullptr;
+  }
+  return realloc(memory, bytes);
+}
+
+void* memalign(std::size_t alignment, std::size_t size) noexcept {
+  engine::AllocationCounter::Increment();
+  return __libc_memalign(alignment, size);
+}
+
+void* aligned_alloc(std::size_t alignment, std::size_t size) noexcept {
+  engine::AllocationCounter::Increment();
+  if (!IsPowerOfTwo(alignment)) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  return __libc_memalign(alignment, size);
+}
+
+int posix_memalign(void** out, std::size_t alignment, std::size_t size) noexcept {
+  engine::AllocationCounter::Increment();
+  if (!IsPowerOfTwo(alignment) || alignment % sizeof(void*) != 0) return EINVAL;
+  void* memory = __libc_memalign(alignment, size);
+  if (memory == nullptr) return ENOMEM;
+  *out = memory;
+  return 0;
+}
+
+void* valloc(std::size_t size) noexcept {
+  engine::AllocationCounter::Increment();
+  return __libc_valloc(size);
+}
+
+void* pvalloc(std::size_t size) noexcept {
+  engine::AllocationCounter::Increment();
+  return __libc_pvalloc(size);
+}
+
+void free(void* memory) noexcept {
+  if (memory == nullptr) return;
+  engine::AllocationCounter::IncrementFrees();
+  __libc_free(memory);
+}
+
+
+}  // extern "C"
+
+void* operator new(std::size_t size) { return CountedNew(size); }
+void* operator new[](std::size_t size) { return CountedNew(size); }
 void* operator new(std::size_t size, std::align_val_t align) {
-  return CountedAllocateAligned(size, align);
+  return CountedNewAligned(size, align);
 }
 void* operator new[](std::size_t size, std::align_val_t align) {
-  return CountedAllocateAligned(size, align);
+  return CountedNewAligned(size, align);
 }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
   try {
-    return CountedAllocate(size);
+    return CountedNew(size);
   } catch (...) {
     return nullptr;
   }
 }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
   try {
-    return CountedAllocate(size);
+    return CountedNew(size);
   } catch (...) {
     return nullptr;
   }
@@ -56,3 +172,5 @@ void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+
+#endif

@@ -1,6 +1,7 @@
-// Heap allocation counter for benchmarks and the debug overlay. The counting itself lives in
-// the engine_allocation_hooks object library, which replaces the global operator new; without
-// it linked in, IsInstalled() is false and the counts stay at zero.
+// Heap call counter for benchmarks, the debug overlay and --stats. The counting itself lives in
+// the engine_allocation_hooks object library, which replaces the malloc family for the whole
+// process (every library included); without it linked in, IsInstalled() is false and the counts
+// stay at zero.
 #pragma once
 
 #include <cstdint>
@@ -9,14 +10,40 @@ namespace engine {
 
 class AllocationCounter {
  public:
-  /// True when the counting operator new is linked into this executable.
+  /// True when the counting hooks are linked into this executable.
   [[nodiscard]] static bool IsInstalled();
-  /// Allocations made through operator new since the process started.
+  /// Allocations since the process started, from any thread and any library: malloc, calloc,
+  /// realloc, the aligned forms and operator new (which goes through malloc).
   [[nodiscard]] static std::uint64_t Count();
+  /// The part of Count() made through operator new (zero under AddressSanitizer, which
+  /// replaces operator new itself).
+  [[nodiscard]] static std::uint64_t NewCount();
+  /// Frees of a non-null pointer since the process started.
+  [[nodiscard]] static std::uint64_t FreeCount();
+  /// Every heap call so far: allocations and frees.
+  [[nodiscard]] static std::uint64_t HeapCalls() { return Count() + FreeCount(); }
+  /// The part of Count() made inside a DriverScope: the GL driver's own allocations, which our
+  /// code cannot avoid other than by calling it less.
+  [[nodiscard]] static std::uint64_t DriverCount();
 
-  // Called by the hooks only.
+  /// Marks the calling thread as inside a graphics driver call while it lives.
+  class DriverScope {
+   public:
+    DriverScope() { Enter(); }
+    ~DriverScope() { Leave(); }
+    DriverScope(const DriverScope&) = delete;
+    DriverScope& operator=(const DriverScope&) = delete;
+  };
+
+  // Called by the hooks only; safe before static initialisation and from any thread.
   static void MarkInstalled();
   static void Increment();
+  static void IncrementFrees();
+  static void IncrementNew();
+
+ private:
+  static void Enter();
+  static void Leave();
 };
 
 }  // namespace engine

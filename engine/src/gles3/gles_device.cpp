@@ -12,6 +12,7 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <string_view>
 
+#include "engine/allocation_counter.h"
 #include "engine/log.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
@@ -516,6 +517,7 @@ int GlesDevice::BackBufferWidth() const { return _impl->backWidth; }
 int GlesDevice::BackBufferHeight() const { return _impl->backHeight; }
 
 bool GlesDevice::SetRenderTarget(const RenderTexture* target) {
+  const AllocationCounter::DriverScope driver;  // the driver's own heap calls
   Impl& d = *_impl;
   d.state->DeleteQueued();
   if (target == nullptr) {
@@ -540,6 +542,7 @@ void GlesDevice::SetViewport(int x, int y, int width, int height) {
 }
 
 void GlesDevice::Clear(bool clearColor, bool clearDepth, Color color) {
+  const AllocationCounter::DriverScope driver;  // the driver's own heap calls
   GLbitfield bits = 0;
   if (clearColor) {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -589,6 +592,9 @@ void GlesDevice::DrawMeshInstanced(const Mesh& mesh, const Material& material,
                                    std::span<const Matrix4x4> localToWorld) {
   if (!mesh.IsDrawable() || localToWorld.empty()) return;
   Impl& d = *_impl;
+  // Our own room for the instance data grows outside the driver's count.
+  d.instances.resize(localToWorld.size());
+  const AllocationCounter::DriverScope driver;  // the driver's own heap calls
   const bool lit = material.IsLit();
   SceneUniforms& u = lit ? d.litUniforms : d.unlitUniforms;
   d.UseProgram(lit ? d.lit.Id() : d.unlit.Id());
@@ -621,7 +627,6 @@ void GlesDevice::DrawMeshInstanced(const Mesh& mesh, const Material& material,
   }
 
   // Runs of instances turning the same way share a call; a change of winding starts the next.
-  d.instances.resize(localToWorld.size());
   std::size_t count = 0;
   bool mirrored = false;
   for (const Matrix4x4& matrix : localToWorld) {
@@ -656,6 +661,7 @@ void GlesDevice::DrawUi(const UiMesh& mesh, const Matrix4x4& matrix, bool depthT
     return;
   }
 
+  const AllocationCounter::DriverScope driver;  // the driver's own heap calls
   // One buffer pair for all flat geometry, orphaned per draw so the driver never waits.
   const std::size_t vertexBytes = mesh.vertices.size() * sizeof(UiVertex);
   const std::size_t indexBytes = mesh.indices.size() * sizeof(std::uint32_t);
@@ -712,6 +718,7 @@ void GlesDevice::DrawLines(std::span<const UiVertex> vertices, const Matrix4x4& 
   const std::size_t count = vertices.size() & ~std::size_t{1};
   if (count == 0) return;
   Impl& d = *_impl;
+  const AllocationCounter::DriverScope driver;  // the driver's own heap calls
   const std::size_t vertexBytes = count * sizeof(UiVertex);
   d.uiVertexBytes = GrownCapacity(d.uiVertexBytes, vertexBytes);
   glBindVertexArray(d.uiVertexArray);
@@ -738,7 +745,10 @@ void GlesDevice::DrawLines(std::span<const UiVertex> vertices, const Matrix4x4& 
   glBindVertexArray(0);
 }
 
-void GlesDevice::Finish() { glFinish(); }
+void GlesDevice::Finish() {
+  const AllocationCounter::DriverScope driver;
+  glFinish();
+}
 
 const GlesDeviceStats& GlesDevice::Stats() const { return _impl->stats; }
 

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/allocation_counter.h"
 #include "engine/application.h"
 #include "engine/log.h"
 
@@ -156,6 +157,9 @@ bool Window::MakeCurrent() {
   return false;
 }
 
-void Window::SwapBuffers() { SDL_GL_SwapWindow(_window); }
+void Window::SwapBuffers() {
+  const AllocationCounter::DriverScope driver;  // the window system's and driver's heap calls
+  SDL_GL_SwapWindow(_window);
+}
 
 }  // namespace engine
