@@ -28,11 +28,10 @@ class FramePool {
   void* Allocate(std::size_t size) {
     const std::size_t cls = ClassOf(size);
     if (cls >= CLASSES) return ::operator new(size);
-    if (FreeBlock* block = _free[cls]) {
-      _free[cls] = block->next;
-      return block;
-    }
-    return ::operator new((cls + 1) * GRANULE);
+    if (_free[cls] == nullptr) Refill(cls);
+    FreeBlock* block = _free[cls];
+    _free[cls] = block->next;
+    return block;
   }
 
   void Release(void* memory, std::size_t size) noexcept {
@@ -50,6 +49,17 @@ class FramePool {
   struct FreeBlock {
     FreeBlock* next;
   };
+  // An empty class gets several frames at once: a few more routines alive at a time than ever
+  // before (random drops, a longer chain) then start without allocating.
+  static constexpr std::size_t REFILL = 8;
+  void Refill(std::size_t cls) {
+    const std::size_t block = (cls + 1) * GRANULE;
+    auto* memory = static_cast<unsigned char*>(::operator new(block * REFILL));
+    for (std::size_t i = 0; i < REFILL; ++i) {
+      auto* free = new (memory + i * block) FreeBlock{_free[cls]};
+      _free[cls] = free;
+    }
+  }
   static std::size_t ClassOf(std::size_t size) { return (size + GRANULE - 1) / GRANULE - 1; }
   std::array<FreeBlock*, CLASSES> _free{};
 };
