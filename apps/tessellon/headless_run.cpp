@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -14,6 +15,7 @@
 #include "engine/headless_driver.h"
 #include "game/game_manager.h"
 #include "tessellon/death_watch.h"
+#include "tessellon/frame_stats.h"
 #include "tessellon/game_report.h"
 #include "tessellon/game_session.h"
 #include "tessellon/swipe_driver.h"
@@ -73,11 +75,20 @@ int RunHeadless(const Options& options) {
 
   const std::uint64_t cap =
       FramesFor(SECONDS_PER_SWIPE_CAP * static_cast<double>(swipes.Count() + 1), options.dt);
+  const std::uint64_t tailFrames = FramesFor(TAIL_SECONDS, options.dt);
+  std::optional<FrameStats> stats;
+  if (options.stats) stats.emplace(static_cast<std::size_t>(cap + tailFrames + 1));
+  // No device headless: no draw calls.
+  const auto runFrame = [&] {
+    if (stats) stats->BeginFrame();
+    driver.RunFrame();
+    if (stats) stats->EndFrame(*world, 0);
+  };
   std::uint64_t frames = 0;
   bool capped = false;
   bool playable = false;
   for (;;) {
-    driver.RunFrame();
+    runFrame();
     ++frames;
     GameManager* manager = GameManager::Instance();
     if (manager != nullptr && manager->LevelLoadFailed()) {
@@ -103,12 +114,14 @@ int RunHeadless(const Options& options) {
     }
   }
   // Ended at the first playable frame: nothing has played out yet.
-  const std::uint64_t tail = playable ? 0 : FramesFor(TAIL_SECONDS, options.dt);
+  const std::uint64_t tail = playable ? 0 : tailFrames;
   for (std::uint64_t i = 0; i < tail; ++i) {
-    driver.RunFrame();
+    runFrame();
     deaths.AfterFrame();
   }
   frames += tail;
+  // Beside a report on standard output, the figures go to standard error.
+  if (stats) stats->Print(options.report && *options.report == "-" ? stderr : stdout);
 
   if (capped) {
     std::fprintf(stderr,

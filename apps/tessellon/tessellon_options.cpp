@@ -33,6 +33,9 @@ std::vector<engine::CommandLine::Option> AllOptions() {
       {"probe", true, "FILE", "window: with --screenshot, where the board's objects are on screen"},
       {"exit-when-playable", false, "",
        "end the run (status 0) after the first frame that takes a swipe"},
+      {"stats", false, "",
+       "print at exit the medians per frame: simulation time, draw calls, heap calls, active "
+       "behaviours, physics bodies, live canvases"},
       engine::AudioCaptureOption(),
       {"help", false, "", "show this help"}};
   for (engine::CommandLine::Option& option : engine::WindowedAppOptions()) {
@@ -122,6 +125,7 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
   options.headless = commandLine.Has("headless");
   options.exitWhenPlayable = commandLine.Has("exit-when-playable");
   options.dev = commandLine.Has("dev");
+  options.stats = commandLine.Has("stats");
 
   std::filesystem::path path;
   if (commandLine.Has("data-dir")) {

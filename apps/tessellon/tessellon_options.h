@@ -33,6 +33,8 @@ struct Options {
   std::vector<Tessellon::Common::InputEvent> swipes;
   /// Ends the run at the end of the first frame in the InGame state (start-up timing).
   bool exitWhenPlayable = false;
+  /// Prints the medians per frame at exit (see FrameStats).
+  bool stats = false;
 
   // Headless only.
   double dt = 1.0 / 60.0;

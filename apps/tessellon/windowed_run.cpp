@@ -11,10 +11,13 @@
 #include <string>
 
 #include "engine/game_object.h"
+#include "engine/gles3/gles_device.h"
+#include "engine/render/render_system.h"
 #include "engine/sdl2/windowed_app.h"
 #include "engine/world.h"
 #include "game/game_manager.h"
 #include "tessellon/death_watch.h"
+#include "tessellon/frame_stats.h"
 #include "tessellon/game_report.h"
 #include "tessellon/game_session.h"
 #include "tessellon/load_error_banner.h"
@@ -38,6 +41,17 @@ int RunWindowed(const Options& options) {
   DeathWatch deaths;
   std::optional<std::uint64_t> loadingFrames;  // set once the loader has built the game scene
 
+  // With --stats, a frame is sampled from one onFrame to the next: its CPU time includes the
+  // drawing and the swap.
+  std::optional<FrameStats> stats;
+  if (options.stats) stats.emplace();
+  bool frameBegun = false;
+  const auto drawCalls = [](engine::World& w) -> std::uint64_t {
+    const auto* device =
+        dynamic_cast<const engine::GlesDevice*>(engine::RenderSystem::Of(w).Device());
+    return device != nullptr ? device->Stats().drawCalls : 0;
+  };
+
   engine::WindowedAppSettings app = options.window;
   app.onStart = [&](engine::WindowedApp& running) {
     started = true;
@@ -55,6 +69,11 @@ int RunWindowed(const Options& options) {
   };
   app.onFrame = [&](engine::WindowedApp& running) {
     engine::World& w = running.GetWorld();
+    if (stats) {
+      if (frameBegun) stats->EndFrame(w, drawCalls(w));
+      stats->BeginFrame();
+      frameBegun = true;
+    }
     const bool gameFrame = loadingFrames.has_value();
     if (!gameFrame && InGameScene(w)) {
       loadingFrames = running.FrameCount();
@@ -96,6 +115,7 @@ int RunWindowed(const Options& options) {
     std::fprintf(stderr, "tessellon: %s\n", loadError->c_str());
     return 2;
   }
+  if (stats) stats->Print(stdout);
   if (probeFailed) return 1;
   return status;
 }

@@ -709,4 +709,12 @@ bool World::Validate() const {
   return ok;
 }
 
+std::size_t World::ActiveBehaviourCount() const {
+  std::size_t count = 0;
+  for (const Behaviour* behaviour : _behaviours) {
+    if (behaviour != nullptr && behaviour->IsActiveAndEnabled()) ++count;
+  }
+  return count;
+}
+
 }  // namespace engine

@@ -2,6 +2,7 @@
 // mining and a money stage, every losing line fails, and the report tells where the game stands.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,31 @@ TEST(HeadlessRun, TheStageIsStoredAndASwipeThatMovesNothingCountsAsGiven) {
       apptest::RunTessellon({"--headless", "--data-dir", data, "--report", "-"}, dir.Path());
   ASSERT_EQ(second.exitCode, 0) << second.err;
   EXPECT_EQ(json::parse(second.out, nullptr, false)["stage"], 7);
+}
+
+// --stats prints one line of medians per frame at exit; beside a report on standard output it
+// goes to standard error, so the report stays valid JSON.
+TEST(HeadlessRun, StatsPrintTheMediansPerFrameBesideTheReport) {
+  test::TempDir dir;
+  const apptest::RunResult run = apptest::RunTessellon(
+      {"--headless", "--data-dir", (dir / "data").string(), "--stage", "1", "--stats",
+       "--report", "-"},
+      dir.Path());
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  json report = json::parse(run.out, nullptr, false);
+  ASSERT_TRUE(report.is_object()) << run.out;
+  const std::regex line(
+      R"(stats: (\d+) frames; medians per frame: simulation ([0-9.]+) us, draw calls (\d+), )"
+      R"(heap calls (\d+), active behaviours (\d+), physics bodies (\d+), live canvases (\d+))");
+  std::smatch match;
+  ASSERT_TRUE(std::regex_search(run.err, match, line)) << run.err;
+  EXPECT_EQ(std::stoi(match[1]), report["frames"].get<int>());
+  EXPECT_GT(std::stod(match[2]), 0.0);
+  EXPECT_EQ(match[3], "0") << "no device headless";
+  // A mining level: the hero, the stones and the walls have behaviours, bodies and panels.
+  EXPECT_GT(std::stoi(match[5]), 10);
+  EXPECT_GT(std::stoi(match[6]), 0);
+  EXPECT_GT(std::stoi(match[7]), 0);
 }
 
 }  // namespace

@@ -81,6 +81,8 @@ class World {
   [[nodiscard]] bool IsPersistent(const GameObject* object) const;
 
   [[nodiscard]] std::size_t ObjectCount() const { return _objects.size(); }
+  /// Behaviours that are enabled on objects active in the hierarchy (a walk over all of them).
+  [[nodiscard]] std::size_t ActiveBehaviourCount() const;
   [[nodiscard]] const std::vector<GameObject*>& RootObjects() const { return _roots; }
   /// The first active root-or-descendant object with this name, depth first over the roots.
   [[nodiscard]] GameObject* Find(std::string_view name) const;

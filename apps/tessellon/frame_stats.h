@@ -1,0 +1,48 @@
+// --stats: one sample per frame of what the frame cost and what it visited, printed at exit as
+// medians, so anyone can read the game's per-frame figures on their own machine.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+namespace engine {
+class World;
+}
+
+namespace tessellon {
+
+class FrameStats {
+ public:
+  /// Room for `frames` samples, so that sampling allocates nothing until then.
+  explicit FrameStats(std::size_t frames = 1 << 16);
+
+  /// Marks the start of a frame: its CPU time and heap calls are counted from here.
+  void BeginFrame();
+  /// Ends the frame begun last and samples `world` as it stands after it. `drawCalls` is the
+  /// renderer's running total of draw calls (0 without a device).
+  void EndFrame(engine::World& world, std::uint64_t drawCalls);
+
+  [[nodiscard]] std::size_t Frames() const { return _samples.size(); }
+  /// "stats: N frames; medians per frame: ..." on `out`.
+  void Print(std::FILE* out) const;
+
+  struct Sample {
+    double simulationSeconds = 0.0;
+    std::uint64_t drawCalls = 0;
+    std::uint64_t heapCalls = 0;
+    std::uint64_t activeBehaviours = 0;
+    std::uint64_t physicsBodies = 0;
+    std::uint64_t liveCanvases = 0;
+  };
+  [[nodiscard]] const std::vector<Sample>& Samples() const { return _samples; }
+
+ private:
+  std::vector<Sample> _samples;
+  double _frameStart = 0.0;
+  std::uint64_t _heapCallsAtStart = 0;
+  std::uint64_t _lastDrawCalls = 0;
+  bool _haveDrawCalls = false;
+};
+
+}  // namespace tessellon
