@@ -99,4 +99,20 @@ inline void ReportAllocations(benchmark::State& state, HeapTally& tally, std::in
   }
 }
 
+/// The same from an AllocationCounter::Count() taken before the measured loop, driver
+/// allocations included.
+inline void ReportAllocations(benchmark::State& state, std::uint64_t before, std::int64_t units,
+                              const char* counter = "allocs_per_frame") {
+  const std::uint64_t allocations = engine::AllocationCounter::Count() - before;
+  const double perUnit =
+      static_cast<double>(allocations) / static_cast<double>(units > 0 ? units : 1);
+  state.counters[counter] = benchmark::Counter(perUnit);
+  if (!engine::AllocationCounter::IsInstalled()) {
+    state.SkipWithError("the allocation counter is not linked in");
+  } else if (allocations != 0 && !ReportOnly()) {
+    const std::string message = fmt::format("warm iterations allocated: {} {}", perUnit, counter);
+    state.SkipWithError(message.c_str());
+  }
+}
+
 }  // namespace bench
