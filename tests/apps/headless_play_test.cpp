@@ -2,7 +2,7 @@
 // mining and a money stage, every losing line fails, and the report tells where the game stands.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -124,18 +124,29 @@ TEST(HeadlessRun, StatsPrintTheMediansPerFrameBesideTheReport) {
   ASSERT_EQ(run.exitCode, 0) << run.err;
   json report = json::parse(run.out, nullptr, false);
   ASSERT_TRUE(report.is_object()) << run.out;
-  const std::regex line(
-      R"(stats: (\d+) frames; medians per frame: simulation ([0-9.]+) us, draw calls (\d+), )"
-      R"(heap calls (\d+), active behaviours (\d+), physics bodies (\d+), live canvases (\d+))");
-  std::smatch match;
-  ASSERT_TRUE(std::regex_search(run.err, match, line)) << run.err;
-  EXPECT_EQ(std::stoi(match[1]), report["frames"].get<int>());
-  EXPECT_GT(std::stod(match[2]), 0.0);
-  EXPECT_EQ(match[3], "0") << "no device headless";
+  const std::size_t at = run.err.find("stats: ");
+  ASSERT_NE(at, std::string::npos) << run.err;
+  int frames = 0;
+  double simulationUs = 0.0;
+  unsigned long long drawCalls = 0;
+  unsigned long long heapCalls = 0;
+  int behaviours = 0;
+  int bodies = 0;
+  int canvases = 0;
+  ASSERT_EQ(std::sscanf(run.err.c_str() + at,
+                        "stats: %d frames; medians per frame: simulation %lf us, draw calls %llu, "
+                        "heap calls %llu, active behaviours %d, physics bodies %d, live canvases %d",
+                        &frames, &simulationUs, &drawCalls, &heapCalls, &behaviours, &bodies,
+                        &canvases),
+            7)
+      << run.err;
+  EXPECT_EQ(frames, report["frames"].get<int>());
+  EXPECT_GT(simulationUs, 0.0);
+  EXPECT_EQ(drawCalls, 0u) << "no device headless";
   // A mining level: the hero, the stones and the walls have behaviours, bodies and panels.
-  EXPECT_GT(std::stoi(match[5]), 10);
-  EXPECT_GT(std::stoi(match[6]), 0);
-  EXPECT_GT(std::stoi(match[7]), 0);
+  EXPECT_GT(behaviours, 10);
+  EXPECT_GT(bodies, 0);
+  EXPECT_GT(canvases, 0);
 }
 
 }  // namespace
