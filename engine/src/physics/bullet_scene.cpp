@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <new>
 
+#include "engine/block_recycler.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "physics/bullet_convert.h"
@@ -31,9 +33,10 @@ constexpr float WAKE_MARGIN = 0.05f;
 // Colliders a new body slot has room for. Slots are reused in any order by bodies with and
 // without colliders, so each gets its room when created, not when a body first needs it.
 constexpr std::size_t BODY_COLLIDER_CAPACITY = 4;
-// Contact manifolds and pair algorithms kept ready (see PoolSizes).
-constexpr int MANIFOLD_POOL_SIZE = 1024;
-constexpr int ALGORITHM_POOL_SIZE = 1024;
+// Contact manifolds and pair algorithms kept ready (see PrepareBullet): a little above the
+// game's busiest scene (a 20 × 20 level: 227 manifolds and 443 algorithms at once).
+constexpr int MANIFOLD_POOL_SIZE = 256;
+constexpr int ALGORITHM_POOL_SIZE = 512;
 
 bool IsFinite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -115,10 +118,20 @@ Vector3 ComponentMax(Vector3 v, float floor) {
   return Vector3(std::max(v.x, floor), std::max(v.y, floor), std::max(v.z, floor));
 }
 
+void* BulletAllocate(std::size_t size, int alignment) {
+  return BlockRecycler::Allocate(size, static_cast<std::size_t>(alignment));
+}
+
+void BulletFree(void* block) { BlockRecycler::Free(block); }
+
 // Bullet's default collision configuration keeps pools of 4,096 contact manifolds and 4,096
-// pair algorithms (4.4 MiB, all touched at start). A game scene has a few hundred contact pairs
-// at its busiest; a pool that runs out takes further entries from the heap.
-btDefaultCollisionConstructionInfo PoolSizes() {
+// pair algorithms (4.4 MiB, all touched at start); these are 310 KiB. A pool that runs out
+// takes further entries from Bullet's allocator, which is routed through the block recycler
+// here, once, before the first Bullet object exists: pairs that come and go then reuse their
+// blocks instead of calling the heap.
+btDefaultCollisionConstructionInfo PrepareBullet() {
+  static std::once_flag installed;
+  std::call_once(installed, [] { btAlignedAllocSetCustomAligned(BulletAllocate, BulletFree); });
   btDefaultCollisionConstructionInfo info;
   info.m_defaultMaxPersistentManifoldPoolSize = MANIFOLD_POOL_SIZE;
   info.m_defaultMaxCollisionAlgorithmPoolSize = ALGORITHM_POOL_SIZE;
@@ -131,7 +144,7 @@ btDefaultCollisionConstructionInfo PoolSizes() {
 // Set-up
 
 BulletScene::BulletScene()
-    : _configuration(std::make_unique<btDefaultCollisionConfiguration>(PoolSizes())),
+    : _configuration(std::make_unique<btDefaultCollisionConfiguration>(PrepareBullet())),
       _dispatcher(std::make_unique<btCollisionDispatcher>(_configuration.get())),
       _broadphase(std::make_unique<btDbvtBroadphase>()),
       _solver(std::make_unique<btSequentialImpulseConstraintSolver>()),
