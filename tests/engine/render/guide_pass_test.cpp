@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/guide_printing.h"
 #include "common/test_world.h"
 #include "engine/allocation_counter.h"
 #include "engine/render/camera.h"
