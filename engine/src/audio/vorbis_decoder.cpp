@@ -1,6 +1,8 @@
-// stb_vorbis in pull mode over a memory buffer. The library's implementation lives in
-// libstb.so; only its declarations are included here.
+// stb_vorbis in pull mode over a memory buffer, behind the stream check. The library's
+// implementation lives in libstb.so; only its declarations are included here.
 #include "vorbis_decoder.h"
+
+#include "ogg_vorbis_check.h"
 
 #include <climits>
 #include <memory>
@@ -40,11 +42,11 @@ const char* ErrorText(int code) {
   }
 }
 
-VorbisHandle OpenStream(std::span<const unsigned char> bytes, std::string& error) {
-  if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
-    error = "it is too large to decode";
-    return nullptr;
-  }
+VorbisHandle OpenStream(std::span<const unsigned char> bytes, std::string& error,
+                        std::uint64_t* frameLimit = nullptr) {
+  // stb_vorbis believes the headers' sizes and mishandles its own failed allocations: it only
+  // sees streams that passed the check.
+  if (!CheckOggVorbisStream(bytes, error, frameLimit)) return nullptr;
   int code = 0;
   VorbisHandle decoder(stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &code,
                                               nullptr));
@@ -56,7 +58,8 @@ VorbisHandle OpenStream(std::span<const unsigned char> bytes, std::string& error
 
 bool ReadVorbisInfo(std::span<const unsigned char> bytes, VorbisInfo& info, std::string& error) {
   info = VorbisInfo{};
-  VorbisHandle decoder = OpenStream(bytes, error);
+  std::uint64_t frameLimit = 0;
+  VorbisHandle decoder = OpenStream(bytes, error, &frameLimit);
   if (!decoder) return false;
   const stb_vorbis_info facts = stb_vorbis_get_info(decoder.get());
   if (facts.channels != 1 && facts.channels != 2) {
@@ -74,6 +77,11 @@ bool ReadVorbisInfo(std::span<const unsigned char> bytes, VorbisInfo& info, std:
   }
   if (frames == 0) {
     error = "it holds no samples";
+    return false;
+  }
+  // The length is the last page's word; memory for it is taken before decoding.
+  if (frames > frameLimit) {
+    error = fmt::format("its length of {} frames is more than its packets hold", frames);
     return false;
   }
   info.channels = facts.channels;

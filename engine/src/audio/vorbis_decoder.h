@@ -17,8 +17,8 @@ struct VorbisInfo {
 };
 
 /// Reads the stream headers and the length (from the last page's granule position). Refuses
-/// streams that are not Vorbis, have more than two channels or no samples: false, with the
-/// reason in `error`.
+/// streams that fail the stream check (damaged or misordered pages, malformed headers, more
+/// than two channels) or hold no samples: false, with the reason in `error`.
 bool ReadVorbisInfo(std::span<const unsigned char> bytes, VorbisInfo& info, std::string& error);
 
 /// Decodes the whole stream into `out` (interleaved). The stream must still match `expected`;
