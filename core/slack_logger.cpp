@@ -16,6 +16,7 @@
 #include "core/app.h"
 #include "core/build_setting.h"
 #include "core/local_settings.h"
+#include "core/slack_reply.h"
 #include "engine/application.h"
 #include "engine/atomic_file.h"
 #include "engine/http/http_client.h"
@@ -131,32 +132,6 @@ std::string Masked(std::string text, std::string_view secret) {
     text.replace(at, secret.size(), MASK);
   }
   return text;
-}
-
-// What the service said in a JSON reply: whether it parsed, its "ok" flag (true when absent),
-// "error" and "ts".
-struct Reply {
-  bool parsed = false;
-  bool ok = true;
-  std::string error;
-  std::string ts;
-};
-
-Reply ReadReply(const std::string& text) {
-  Reply reply;
-  const Json json = Json::parse(text, nullptr, false);
-  if (json.is_discarded() || !json.is_object()) return reply;
-  reply.parsed = true;
-  if (const auto ok = json.find("ok"); ok != json.end() && ok->is_boolean()) {
-    reply.ok = ok->get<bool>();
-  }
-  if (const auto error = json.find("error"); error != json.end() && error->is_string()) {
-    reply.error = error->get<std::string>();
-  }
-  if (const auto ts = json.find("ts"); ts != json.end() && ts->is_string()) {
-    reply.ts = ts->get<std::string>();
-  }
-  return reply;
 }
 
 engine::HttpRequestSettings RequestSettings() {
@@ -314,7 +289,7 @@ engine::Routine CoUploadScreenShot(std::shared_ptr<SlackLogger::State> state,
                                     post->StatusCode());
     co_return;
   }
-  const Reply reply = ReadReply(post->Text());
+  const SlackReply reply = SlackReply::Read(post->Text());
   if (!reply.parsed) {
     engine::Debug::LogWarningFormat("{} 메시지 전송 응답이 JSON이 아닙니다.", TAG_UPLOAD);
     co_return;
@@ -382,7 +357,7 @@ engine::Routine CoUploadScreenShot(std::shared_ptr<SlackLogger::State> state,
       endpoint.baseUrl + std::string(SlackLogger::FILES_UPLOAD_PATH), upload, RequestSettings());
   co_await file->Wait();
   if (file->IsError()) co_return;  // logged as a warning by the client
-  const Reply uploaded = ReadReply(file->Text());
+  const SlackReply uploaded = SlackReply::Read(file->Text());
   if (!IsSuccessStatus(file->StatusCode()) || (uploaded.parsed && !uploaded.ok)) {
     engine::Debug::LogWarningFormat("{} 스크린샷을 올리지 못했습니다: HTTP {} {}", TAG_UPLOAD,
                                     file->StatusCode(), Masked(uploaded.error, endpoint.token));
