@@ -1,6 +1,7 @@
 // Saves interrupted by SIGKILL: a child process changes and saves the profile in a loop and is
-// killed at random moments. Every time, the file on disk must still be a whole profile (the one
-// before the last save or the one after), never torn, never replaced by a fresh one.
+// killed at random moments, and a child is killed after each file call of one save in turn.
+// Every time, the file on disk must still be a whole profile (the one before the last save or
+// the one after), never torn, never replaced by a fresh one.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -11,6 +12,7 @@
 #include <random>
 #include <string>
 
+#include "common/kill_after_file_call.h"
 #include "core/file_save_util.h"
 #include "user_test_access.h"
 
@@ -101,6 +103,63 @@ TEST_F(UserKill, AKilledSaveLeavesTheOldOrTheNewProfile) {
     }
   }
   EXPECT_GT(lastCoin, 1) << "the children got to save";
+}
+
+// One save, cut after its first file call, then after its second, and so on until a save runs
+// through: each cut leaves the old profile or the new one, and the next load tidies up.
+TEST_F(UserKill, ASaveCutAfterAnyFileCallLeavesTheOldOrTheNewProfile) {
+  User::Init();
+  User::SetNickName("survivor");
+  User::SetCoin(1);
+  ASSERT_TRUE(User::Save());
+  const std::string created = UserTestAccess::Data().createTime;
+
+  const auto prepare = [] {
+    UserTestAccess::Reset();
+    User::Init();
+    User::SetNickName("survivor2");
+    User::SetCoin(2);
+  };
+  const auto save = [] {
+    if (!User::Save()) _exit(3);
+  };
+  bool sawNew = false;
+  constexpr int MOST_CALLS = 200;  // a save makes a handful
+  int n = 1;
+  for (; n <= MOST_CALLS; ++n) {
+    SCOPED_TRACE("killed after file call " + std::to_string(n));
+    const test::TracedRun run = test::KillAfterFileCall(n, prepare, save);
+    if (run.problem == "system calls cannot be traced here") GTEST_SKIP() << run.problem;
+    ASSERT_EQ(run.problem, "");
+
+    std::string text;
+    ASSERT_EQ(FileSaveUtil::TryLoad("UserData", true, true, text),
+              FileSaveUtil::LoadStatus::Loaded);
+    const auto record = UserTestAccess::FromJson(text);
+    ASSERT_TRUE(record.has_value()) << "a whole profile";
+    EXPECT_EQ(record->createTime, created);
+    const bool isNew = record->coin == 2 && record->nick_name == "survivor2";
+    const bool isOld = record->coin == 1 && record->nick_name == "survivor";
+    EXPECT_TRUE(isNew || isOld) << "coin " << record->coin << ", " << record->nick_name;
+    EXPECT_FALSE(sawNew && isOld) << "once renamed in, the new profile stays";
+    sawNew = sawNew || isNew;
+    for (const auto& entry : fs::directory_iterator(dir.Path())) {
+      EXPECT_EQ(entry.path().filename(), test::PROFILE_FILE_NAME)
+          << "no kept-aside copy, and TryLoad removed the killed writer's temporary";
+    }
+    if (!run.killed) break;
+    // The next cut starts from the old profile again.
+    if (isNew) {
+      UserTestAccess::Reset();
+      User::Init();
+      User::SetNickName("survivor");
+      User::SetCoin(1);
+      ASSERT_TRUE(User::Save());
+      sawNew = false;
+    }
+  }
+  EXPECT_LE(n, MOST_CALLS) << "the save never ran through";
+  EXPECT_GT(n, 2) << "a save writes, syncs and renames";
 }
 
 }  // namespace
