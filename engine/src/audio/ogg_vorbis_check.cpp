@@ -94,7 +94,7 @@ class BitReader {
     if (static_cast<std::uint64_t>(count) > BitsLeft()) return false;
     value = 0;
     for (int i = 0; i < count; ++i, ++_bit) {
-      const unsigned bit = (_bytes[_bit / 8] >> (_bit % 8)) & 1u;
+      const unsigned bit = (static_cast<unsigned>(_bytes[_bit / 8]) >> (_bit % 8)) & 1u;
       value |= static_cast<std::uint32_t>(bit) << i;
     }
     return true;
