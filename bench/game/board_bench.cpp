@@ -264,9 +264,7 @@ void BM_BoardRebuild(benchmark::State& state) {
 
   bench::HeapTally before;
   for (auto _ : state) rebuild();
-  // Bullet still builds the walls' bodies again at each build.
-  ReportAllocations(state, before, state.iterations(), "allocs_per_rebuild",
-                    bench::Guard::OperatorNew);
+  ReportAllocations(state, before, state.iterations(), "allocs_per_rebuild");
   state.counters["cells"] = static_cast<double>(level.CellCount);
 }
 BENCHMARK(BM_BoardRebuild)

@@ -300,11 +300,16 @@ void BulletScene::RemoveFromWorld(BodyRecord& record) {
   if (record.body == nullptr || !record.body->isInWorld()) return;
   WakeAround(record);
   _world->removeRigidBody(record.body.get());
+  if (record.countedFree) --_freeInWorld;
+  record.countedFree = false;
 }
 
 void BulletScene::AddToWorld(BodyRecord& record) {
   if (record.body == nullptr || record.body->isInWorld()) return;
   _world->addRigidBody(record.body.get());
+  // Static and kinematic bodies stay so while in the world (a switch leaves and comes back).
+  record.countedFree = !record.body->isStaticOrKinematicObject();
+  if (record.countedFree) ++_freeInWorld;
   // Adding resets the gravity of bodies that use the world's; the others keep their own.
   if (const Rigidbody* rigidbody = record.rigidbody.Get(); rigidbody && !rigidbody->UseGravity()) {
     record.body->setGravity(btVector3(0.0f, 0.0f, 0.0f));
@@ -874,6 +879,8 @@ Vector3 BulletScene::ComputeInertia(const BodyRecord& record, float mass) const 
 }
 
 void BulletScene::WakeAround(const BodyRecord& record) {
+  // Only free bodies are woken: with none in the world there is nothing to look for.
+  if (_freeInWorld == 0 || (record.countedFree && _freeInWorld == 1)) return;
   if (record.body == nullptr || !record.body->isInWorld()) return;
   const btBroadphaseProxy* proxy = record.body->getBroadphaseHandle();
   if (proxy == nullptr) return;

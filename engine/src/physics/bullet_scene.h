@@ -116,6 +116,7 @@ class BulletScene {
     Vector3 offsetPosition{0.0f};
     Quaternion offsetRotation{1.0f, 0.0f, 0.0f, 0.0f};
     bool direct = false;
+    bool countedFree = false;  // in the world as a free body, counted in _freeInWorld
     bool offsetDirty = false;
     bool kinematic = false;
     bool shapeDirty = true;
@@ -180,6 +181,7 @@ class BulletScene {
     bool moved;          // by this step; else only checked for a drag by a parent body
   };
   std::vector<WriteEntry> _writeOrder;  // per write-back
+  std::size_t _freeInWorld = 0;  // free bodies in the Bullet world, the only ones woken
   Vector3 _gravity = PhysicsWorld::DEFAULT_GRAVITY;
   float _step = 0.02f;  // the step the damping factors were computed for
 };
