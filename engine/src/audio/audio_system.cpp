@@ -435,7 +435,8 @@ bool AudioSystem::StartVoice(AudioSource& source, double delaySeconds) {
   UpdateListener(0.0);  // the first gain and direction are heard from where the ear is now
   const int buffer = AcquireBuffer(clip);
   if (buffer < 0) return false;
-  const int index = AllocateVoice(source);
+  const unsigned int bufferName = _buffers[static_cast<std::size_t>(buffer)].buffer;
+  const int index = AllocateVoice(source, bufferName);
   if (index < 0) return false;
 
   Voice& voice = _voices[static_cast<std::size_t>(index)];
@@ -451,8 +452,10 @@ bool AudioSystem::StartVoice(AudioSource& source, double delaySeconds) {
   source._voice = index;
   source._paused = false;
 
-  alSourcei(voice.source, AL_BUFFER,
-            static_cast<ALint>(_buffers[static_cast<std::size_t>(buffer)].buffer));
+  if (voice.attached != bufferName) {
+    alSourcei(voice.source, AL_BUFFER, static_cast<ALint>(bufferName));
+    voice.attached = bufferName;
+  }
   ApplyVoice(voice, source, 0.0);
   const auto delayFrames = static_cast<std::int64_t>(
       std::llround(delaySeconds * static_cast<double>(_settings.sampleRate)));
@@ -546,7 +549,7 @@ void AudioSystem::RefreshVoice(AudioSource& source) {
   ApplyVoice(_voices[static_cast<std::size_t>(source._voice)], source, 0.0);
 }
 
-int AudioSystem::AllocateVoice(const AudioSource& source) {
+int AudioSystem::AllocateVoice(const AudioSource& source, unsigned int buffer) {
   if (_freeVoices.empty()) {
     // Every voice is busy: take the least important one if it matters less than this sound.
     int victim = -1;
@@ -571,30 +574,53 @@ int AudioSystem::AllocateVoice(const AudioSource& source) {
     }
     FreeVoice(victim);
   }
-  const int index = _freeVoices.back();
-  _freeVoices.pop_back();
+  // A free voice that still holds the clip's buffer plays it without binding it again; else
+  // one that holds none, so that the other clips keep theirs; else the last freed.
+  auto chosen = _freeVoices.end() - 1;
+  bool unbound = false;
+  for (auto at = _freeVoices.end(); at != _freeVoices.begin();) {
+    --at;
+    const unsigned int held = _voices[static_cast<std::size_t>(*at)].attached;
+    if (held == buffer) {
+      chosen = at;
+      break;
+    }
+    if (held == 0 && !unbound) {
+      chosen = at;
+      unbound = true;
+    }
+  }
+  const int index = *chosen;
+  _freeVoices.erase(chosen);
   return index;
 }
 
 void AudioSystem::FreeVoice(int index) {
   Voice& voice = _voices[static_cast<std::size_t>(index)];
   if (!voice.inUse) return;
-  alSourceStop(voice.source);
-  alSourcei(voice.source, AL_BUFFER, 0);
+  alSourceStop(voice.source);  // the buffer stays bound for the next sound of the same clip
   if (AudioSource* owner = voice.owner.Get(); owner != nullptr && owner->_voice == index) {
     owner->_voice = -1;
     owner->_paused = false;
   }
   const unsigned int name = voice.source;
+  const unsigned int attached = voice.attached;
   voice = Voice{};
   voice.source = name;
+  voice.attached = attached;
   _freeVoices.push_back(index);
 }
 
 void AudioSystem::FreeVoicesOfBuffer(int buffer) {
+  const unsigned int name = _buffers[static_cast<std::size_t>(buffer)].buffer;
   for (int i = 0; i < VoiceCapacity(); ++i) {
-    const Voice& voice = _voices[static_cast<std::size_t>(i)];
+    Voice& voice = _voices[static_cast<std::size_t>(i)];
     if (voice.inUse && voice.buffer == buffer) FreeVoice(i);
+    // OpenAL neither deletes nor refills a buffer that a source still holds.
+    if (voice.attached == name && name != 0) {
+      alSourcei(voice.source, AL_BUFFER, 0);
+      voice.attached = 0;
+    }
   }
 }
 

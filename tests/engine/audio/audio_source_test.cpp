@@ -11,6 +11,7 @@
 #include "common/log_capture.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
+#include "engine/audio/wav_file.h"
 #include "engine/game_object.h"
 
 namespace {
@@ -239,6 +240,28 @@ TEST_F(AudioSourceTest, ChangingTheClipStopsTheSound) {
   EXPECT_EQ(source->Clip(), level);
   source->SetClip(nullptr);
   EXPECT_EQ(source->Time(), 0.0f);
+}
+
+// A voice keeps its clip's buffer after the sound for the next sound of that clip; the buffer
+// is let go before OpenAL refills or deletes it, so a clip reloaded with other samples plays
+// those.
+TEST_F(AudioSourceTest, PlaysAClipAgainAndItsNewSamplesAfterAReload) {
+  const std::vector<float> loud(AUDIO_RATE / 20, 0.5f);
+  const auto clip = audio.WavClip("swap", loud);
+  AudioSource* source = audio.AddSource("Source", clip);
+  test::LogCapture log;
+  for (const char* round : {"first", "again"}) {
+    source->Play();
+    EXPECT_NEAR(test::Peak(audio.Render(0.1)), 0.5f, 0.01f) << round;
+    RunFrames(2);  // the ended sound gives its voice back
+  }
+  ASSERT_TRUE(clip->UnloadAudioData());
+  const std::vector<float> quiet(loud.size(), 0.25f);
+  ASSERT_TRUE(engine::WriteWav(audio.world.dataDir / "swap.wav", std::span<const float>(quiet),
+                               AUDIO_RATE, 1));
+  source->Play();
+  EXPECT_NEAR(test::Peak(audio.Render(0.1)), 0.25f, 0.01f) << "the reloaded samples";
+  EXPECT_EQ(log.Count(engine::LogType::Error), 0);
 }
 
 TEST_F(AudioSourceTest, SettersClampAndRefuseNonFiniteValues) {

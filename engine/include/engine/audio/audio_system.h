@@ -118,6 +118,9 @@ class AudioSystem final : public WorldSubsystem {
 
   struct Voice {
     unsigned int source = 0;  // OpenAL source name
+    // The OpenAL buffer the source holds, kept after its sound ends: binding a buffer makes
+    // OpenAL allocate, so a voice that plays the same clip again skips it.
+    unsigned int attached = 0;
     Ref<AudioSource> owner;
     int buffer = -1;               // index in _buffers
     std::uint64_t generation = 0;  // of the clip data uploaded to that buffer
@@ -160,7 +163,7 @@ class AudioSystem final : public WorldSubsystem {
   void Render(std::int64_t frames, std::vector<float>* out);
   void StartDueVoices();
   void BeginPlayback(Voice& voice);
-  int AllocateVoice(const AudioSource& source);
+  int AllocateVoice(const AudioSource& source, unsigned int buffer);
   void FreeVoice(int index);
   void FreeVoicesOfBuffer(int buffer);
   int AcquireBuffer(const std::shared_ptr<const AudioClip>& clip);
