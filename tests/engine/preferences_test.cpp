@@ -1,6 +1,6 @@
 // The preference store: round trips through the file, type rules, dirty tracking, damaged
-// files, failing saves (including a real file-size limit), a writer killed mid-save, and
-// things other than a file in the file's place.
+// files, failing saves (including a real file-size limit), a writer killed mid-save or after
+// any file call of a save, and things other than a file in the file's place.
 #include "engine/preferences.h"
 
 #include <bit>
@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <string>
 #include <thread>
 #include <variant>
@@ -30,6 +31,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "common/kill_after_file_call.h"
 #include "common/log_capture.h"
 #include "common/output_target.h"
 #include "common/pipe_io.h"
@@ -675,6 +677,39 @@ TEST(PreferencesTest, StoreCrashingMidWriteKeepsThePreviousVersion) {
     names.push_back(entry.path().filename().string());
   }
   EXPECT_EQ(names, std::vector<std::string>{"prefs.json"});
+}
+
+// One save cut after each of its file calls in turn (open, write, sync, rename, ...): every cut
+// leaves version 0 or version 1 whole, and a save that runs through leaves version 1.
+TEST(PreferencesTest, SaveCutAfterAnyFileCallKeepsACompleteVersion) {
+  test::TempDir dir;
+  const fs::path file = dir / "prefs.json";
+  SaveInitialVersion(file);
+  std::optional<PreferenceStore> store;
+  const auto prepare = [&] {
+    store.emplace(file);
+    WriteVersion(*store, 1);
+  };
+  const auto save = [&] {
+    if (!store->Save()) ::_exit(3);
+  };
+  constexpr int MOST_CALLS = 200;  // a save makes a handful
+  int n = 1;
+  for (; n <= MOST_CALLS; ++n) {
+    SCOPED_TRACE(fmt::format("killed after file call {}", n));
+    const test::TracedRun run = test::KillAfterFileCall(n, prepare, save);
+    if (run.problem == "system calls cannot be traced here") GTEST_SKIP() << run.problem;
+    ASSERT_EQ(run.problem, "");
+    const int version = LoadCompleteVersion(file);
+    EXPECT_TRUE(version == 0 || version == 1) << "version " << version;
+    if (!run.killed) {
+      EXPECT_EQ(version, 1);
+      break;
+    }
+    if (version == 1) SaveInitialVersion(file);  // the next cut starts from version 0 again
+  }
+  EXPECT_LE(n, MOST_CALLS) << "the save never ran through";
+  EXPECT_GT(n, 2) << "a save writes, syncs and renames";
 }
 
 TEST(PreferencesTest, FileSizeLimitMakesSaveFailWithoutHarm) {
