@@ -141,7 +141,7 @@ struct Case {
 const Case CASES[] = {
     {"damaged audio page", [] { Bytes b = Tone(); b.back() ^= 1; return b; },
      "page 3 is damaged"},
-    {"cut inside a page", [] { Bytes b = Tone(); b.resize(b.size() - 9); return b; },
+    {"cut inside a page", [] { Bytes b = Tone(); b.erase(b.end() - 9, b.end()); return b; },
      "truncated or damaged after page 2"},
     {"bytes after the last page", [] { Bytes b = Tone(); b.push_back('x'); return b; },
      "after page 3"},
@@ -172,7 +172,7 @@ const Case CASES[] = {
      [] { Bytes c = Comments(); c.back() = 0; return Stream({Identification(), c, SetupHeader({})}); },
      "comment header is invalid"},
     {"setup cut short",
-     [] { Bytes s = SetupHeader({}); s.resize(s.size() - 3); return Stream({Identification(), Comments(), s}); },
+     [] { Bytes s = SetupHeader({}); s.erase(s.end() - 3, s.end()); return Stream({Identification(), Comments(), s}); },
      "codec setup is invalid"},
     {"sixteen submaps",
      [] { return Stream({Identification(), Comments(), SetupHeader({.submaps = 16})}); },
