@@ -4,6 +4,7 @@
 
 #define AL_ALEXT_PROTOTYPES
 #include <AL/alext.h>
+#include <AL/efx.h>
 
 #include <vector>
 
@@ -105,6 +106,11 @@ bool AlOutput::CreateContext(const AudioSettings& settings, std::string& error) 
   std::vector<ALCint> attributes = {ALC_FREQUENCY,     settings.sampleRate,
                                     ALC_MONO_SOURCES,  settings.maxVoices,
                                     ALC_STEREO_SOURCES, 0};
+  // No effect slots are used: voices without auxiliary sends are smaller (OpenAL Soft makes
+  // its voices at once, whatever the source count).
+  if (alcIsExtensionPresent(_device, "ALC_EXT_EFX") == ALC_TRUE) {
+    attributes.insert(attributes.end(), {ALC_MAX_AUXILIARY_SENDS, 0});
+  }
   if (_loopback) {
     const ALCint channels = settings.channels == 1 ? ALC_MONO_SOFT : ALC_STEREO_SOFT;
     attributes.insert(attributes.end(), {ALC_FORMAT_CHANNELS_SOFT, channels, ALC_FORMAT_TYPE_SOFT,
