@@ -40,8 +40,8 @@ struct MapPrefabLoaderTest : ::testing::Test {
     return names;
   }
 
+  test::Journal journal;  // outlives the world, whose teardown still writes to it
   test::TestWorld w;
-  test::Journal journal;
   tc::Map_PrefabLoader* loader = nullptr;
 };
 
