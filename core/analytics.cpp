@@ -66,9 +66,9 @@ Clock::time_point Now() {
 
 // Preferences that belong to the game, the audio service and the bootstrap, and the version
 // record: a once-only flag written under one of these names would change their meaning.
-constexpr std::array<std::string_view, 7> RESERVED_PREFERENCE_KEYS = {
+constexpr std::array<std::string_view, 8> RESERVED_PREFERENCE_KEYS = {
     "last_stage", "money_mode_stage", "mining_mode_stage", "IsMuteBGM", "IsMuteSFX", "sa_l",
-    Analytics::PREF_VERSION,
+    "ReducedMotion", Analytics::PREF_VERSION,
 };
 
 constexpr std::array<std::string_view, 22> FB_PARAM_NAMES = {

@@ -13,6 +13,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/line_renderer.h"
+#include "engine/render/particle_burst.h"
 #include "engine/render/render_system.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
@@ -31,6 +32,7 @@
 #include "game/game_settings.h"
 #include "game/input_controller.h"
 #include "game/presentation/main_ui.h"
+#include "game/presentation/settings_panel.h"
 #include "game/modes/mining/mining_game_pool.h"
 #include "game/modes/money/money_game_manager.h"
 #include "game/modes/money/money_game_pool.h"
@@ -348,6 +350,14 @@ void BuildGameScene(engine::World& world) {
   if (hero == nullptr) engine::Debug::LogError("[GameScene - Build] the hero could not be built");
 
   const Hud hud = BuildHud(world, settings);
+  if (settings.settingsPanel.enabled) {
+    const GameSettings::SettingsPanelSettings& look = settings.settingsPanel;
+    SettingsPanel::Build(world, settings,
+                         confetti != nullptr ? confetti->GetComponent<engine::ParticleBurst>() : nullptr);
+    director->SetReducedMotion(ReducedMotionTuning{.shakeTime = look.reducedShakeTime,
+                                                   .shakeScale = look.reducedShakeScale,
+                                                   .confettiLifetime = look.reducedConfettiLifetime});
+  }
 
   auto* board = boardObject->AddComponent<Board>();
   board->Wire(BoardDef{

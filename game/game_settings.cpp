@@ -202,6 +202,36 @@ void VisitHud(V& v, S& s) {
 }
 
 template <class V, class S>
+void VisitSettingsPanel(V& v, S& s) {
+  v.Flag("enabled", s.enabled);
+  v.Number("buttonSide", s.buttonSide, MIN_UI_SIDE, MAX_UI_PIXELS);
+  v.Number("buttonInset", s.buttonInset, -MAX_UI_PIXELS, MAX_UI_PIXELS);
+  v.Colour("buttonColor", s.buttonColor);
+  v.Colour("iconColor", s.iconColor);
+  v.Size("panelSize", s.panelSize);
+  v.Colour("panelColor", s.panelColor);
+  v.Number("titleFontSize", s.titleFontSize, 1.0f, 1000.0f);
+  v.Number("rowFontSize", s.rowFontSize, 1.0f, 1000.0f);
+  v.Number("rowHeight", s.rowHeight, MIN_UI_SIDE, MAX_UI_PIXELS);
+  v.Number("boxSide", s.boxSide, MIN_UI_SIDE, MAX_UI_PIXELS);
+  v.Colour("boxColor", s.boxColor);
+  v.Colour("checkColor", s.checkColor);
+  v.Text("titleText", s.titleText);
+  v.Text("muteMusicText", s.muteMusicText);
+  v.Text("muteEffectsText", s.muteEffectsText);
+  v.Text("reducedMotionText", s.reducedMotionText);
+  v.Text("closeText", s.closeText);
+  v.Number("reducedShakeTime", s.reducedShakeTime, 0.0f, 10.0f);
+  v.Number("reducedShakeScale", s.reducedShakeScale, 0.0f, 1.0f);
+  v.Number("reducedConfettiLifetime", s.reducedConfettiLifetime, 0.0f, 1.0f);
+}
+
+template <class V, class S>
+void VisitReplays(V& v, S& s) {
+  v.Flag("enabled", s.enabled);
+}
+
+template <class V, class S>
 void VisitBurst(V& v, S& s) {
   v.Shape("shape", s.shape);
   v.Number("coneAngle", s.coneAngle, 0.0f, 180.0f);
@@ -225,6 +255,9 @@ void VisitAll(V& v, G& settings) {
   v.Section("board", settings.board, [](V& s, auto& g) { VisitBoard(s, g); });
   v.Section("purchase", settings.purchase, [](V& s, auto& g) { VisitPurchase(s, g); });
   v.Section("hud", settings.hud, [](V& s, auto& g) { VisitHud(s, g); });
+  v.Section("settingsPanel", settings.settingsPanel,
+            [](V& s, auto& g) { VisitSettingsPanel(s, g); });
+  v.Section("replays", settings.replays, [](V& s, auto& g) { VisitReplays(s, g); });
   v.Section("sliceEffect", settings.sliceEffect, [](V& s, auto& g) { VisitBurst(s, g); });
   v.Section("throwEffect", settings.throwEffect, [](V& s, auto& g) { VisitBurst(s, g); });
   v.Section("miningEffect", settings.miningEffect, [](V& s, auto& g) { VisitBurst(s, g); });
@@ -428,6 +461,16 @@ class Reader {
     out = std::move(*parsed);
   }
 
+  void Flag(const char* name, bool& out) {
+    const json* value = Member(name);
+    if (value == nullptr) return;
+    if (!value->is_boolean()) {
+      Warn(name, "is not true or false");
+      return;
+    }
+    out = value->get<bool>();
+  }
+
   void Text(const char* name, std::string& out) {
     const json* value = Member(name);
     if (value == nullptr) return;
@@ -520,6 +563,7 @@ class Writer {
     }
   }
   void Text(const char* name, const std::string& value) { (*_out)[name] = value; }
+  void Flag(const char* name, bool value) { (*_out)[name] = value; }
 
   template <class S, class F>
   void Section(const char* name, S& section, F visit) {

@@ -212,6 +212,44 @@ struct GameSettings {
     float hintBottom = 90.0f;
   };
 
+  /// The HUD's settings button (top right) and its panel: music and effects mutes and the
+  /// player's reduced-motion choice. `enabled` false builds neither, and reduced motion is then
+  /// never applied.
+  struct SettingsPanelSettings {
+    bool enabled = true;
+    /// The button's side and its centre's distance from the top right corner.
+    float buttonSide = 120.0f;
+    float buttonInset = 90.0f;
+    engine::Color buttonColor{0.08f, 0.12f, 0.24f, 0.7f};
+    engine::Color iconColor{1.0f, 1.0f, 1.0f, 1.0f};
+    engine::Vector2 panelSize{860.0f, 820.0f};
+    engine::Color panelColor{0.1f, 0.14f, 0.26f, 0.94f};
+    float titleFontSize = 80.0f;
+    float rowFontSize = 56.0f;
+    float rowHeight = 130.0f;
+    float boxSide = 84.0f;
+    engine::Color boxColor{1.0f, 1.0f, 1.0f, 1.0f};
+    engine::Color checkColor{0.22f, 0.76f, 0.36f, 1.0f};
+    std::string titleText = "SETTINGS";
+    std::string muteMusicText = "Mute music";
+    std::string muteEffectsText = "Mute effects";
+    std::string reducedMotionText = "Reduce motion";
+    std::string closeText = "CLOSE";
+    /// With reduced motion: the strong shake (the hero's death) moves the camera only for its
+    /// first `reducedShakeTime` seconds and by `reducedShakeScale` of its power; the light
+    /// shake of a hit does not move it at all. Either shake still lasts its full time, so
+    /// every wait on it is unchanged.
+    float reducedShakeTime = 0.05f;
+    float reducedShakeScale = 0.5f;
+    /// With reduced motion: the confetti of a money level's end lives this share of its time.
+    float reducedConfettiLifetime = 0.35f;
+  };
+
+  /// Recording (--record) and playing back (--replay) a run of the executable.
+  struct ReplaySettings {
+    bool enabled = true;
+  };
+
   /// One particle burst's emitter: the directions it throws particles in (a cone around its
   /// up, or every way), the radius they start within, their speed and lifetime ranges, the
   /// share of gravity they feel, and their size at birth and at death. How many particles a
@@ -243,6 +281,8 @@ struct GameSettings {
   BoardSettings board;
   PurchaseSettings purchase;
   HudSettings hud;
+  SettingsPanelSettings settingsPanel;
+  ReplaySettings replays;
   /// The enemies' hit effects: the slice (or a stone's shatter) and the throw (or a money
   /// boss's coin burst), and the sparks of a stone being drilled.
   BurstSettings sliceEffect{.coneAngle = 60.0f};

@@ -261,16 +261,25 @@ engine::Routine DirectingManager::CoCameraShaking(ShakingOption option) {
   const Vector3 pivot = _originCamPos;
   const float power = option == ShakingOption::Min ? SHAKING_POWER_MIN : SHAKING_POWER_MAX;
   const float half = power / 2.0f;
+  // Reduced: the camera moves for a shorter time and less, a hit's light shake not at all.
+  const bool reduced = _reducedMotion.has_value() && ReducedMotion::IsOn();
+  const float movingTime = !reduced                        ? SHAKING_TIME
+                           : option == ShakingOption::Min ? 0.0f
+                                                           : _reducedMotion->shakeTime;
+  const float scale = reduced ? _reducedMotion->shakeScale : 1.0f;
   while (shakeTimer < SHAKING_TIME) {
     const float dt = engine::Time::UnscaledDeltaTime();
     shakeTimer += dt;
     coolTimer += dt;
     if (coolTimer > SHAKING_COOLTIME) {
       coolTimer = 0.0f;
+      // Drawn in every case: the shared generator's later numbers must not depend on the choice.
       const float dx = engine::Random::Range(-half, half);
       const float dy = engine::Random::Range(-half, half);
+      const Vector3 offset =
+          shakeTimer <= movingTime ? Vector3(dx, dy, 0.0f) * scale : Vector3(0.0f);
       if (camera = _mainCamera.Get(); camera != nullptr) {
-        camera->GetTransform()->SetPosition(pivot + Vector3(dx, dy, 0.0f));
+        camera->GetTransform()->SetPosition(pivot + offset);
       }
     }
     co_await engine::NextFrame{};

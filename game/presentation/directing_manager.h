@@ -4,6 +4,7 @@
 // projection is never touched. All timing runs on unscaled time.
 #pragma once
 
+#include <optional>
 #include <utility>
 
 #include "engine/animation/animation_curve.h"
@@ -13,6 +14,7 @@
 #include "engine/routine.h"
 #include "game/action.h"
 #include "game/board/cornor_info.h"
+#include "game/presentation/reduced_motion.h"
 #include "game/presentation/shaking_option.h"
 
 namespace engine {
@@ -73,6 +75,11 @@ class DirectingManager : public engine::Behaviour {
   void PutPosInCamera(engine::Vector3 targetPos);
   /// Restarts the shake around the camera's position; Triple only stops a running shake.
   void ShakeCamera(ShakingOption option);
+  /// How a shake moves the camera while the player's reduced-motion choice is on; none (the
+  /// default) ignores the choice. A reduced shake keeps its full time and random draws and
+  /// only moves the camera less (a light one not at all), so whatever waits on it, and every
+  /// later random number, is unchanged. Read when a shake starts.
+  void SetReducedMotion(std::optional<ReducedMotionTuning> tuning) { _reducedMotion = tuning; }
 
   /// True while the respective routine slot holds a live routine.
   [[nodiscard]] bool IsShaking() const { return Holds(_co_CameraShakeing); }
@@ -102,6 +109,7 @@ class DirectingManager : public engine::Behaviour {
   Action _shakingCameraCallBack;
   engine::Vector3 _originCamPos{0.0f};
   bool _isZoom = false;
+  std::optional<ReducedMotionTuning> _reducedMotion;
 };
 
 }  // namespace Tessellon::Common

@@ -170,6 +170,8 @@ TEST(GameSettings, EveryMemberRefusesAValueOfNoKindWithOneWarning) {
       ++members;
       const std::string path = group.key() + "." + member.key();
       for (const json& value : refused) {
+        // A switch takes true; every other value of the list is still refused by it.
+        if (value.is_boolean() && member->is_boolean()) continue;
         json asset = json::object();
         asset[group.key()][member.key()] = value;
         test::LogCapture log;

@@ -5,12 +5,14 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "common/expect_near.h"
 #include "common/log_capture.h"
 #include "common/test_world.h"
 #include "engine/delegate.h"
+#include "engine/random.h"
 #include "engine/render/camera.h"
 #include "engine/transform.h"
 
@@ -285,6 +287,75 @@ TEST_F(DirectingFixture, ShakeStaysWithinItsPowerAndEndsOnThePivot) {
     tw.driver->RunFrames(2);
     EXPECT_FALSE(director->IsShaking());
     EXPECT_EQ(CamPos(), pivot);
+  }
+}
+
+// Reduced motion: each shake lasts its full time and takes the same random draws (so nothing
+// that waits on it, and no later random number, changes); only the camera moves less: a light
+// shake not at all, a strong one for its first tuning.shakeTime seconds at tuning.shakeScale.
+struct ReducedShakeCase {
+  ShakingOption option;
+  bool tuned;       // the director has the reduced-motion tuning
+  bool chosen;      // the player's choice is on
+  float movingTime; // seconds during which the camera may leave the pivot
+  float halfPower;  // largest offset either way
+};
+
+TEST_F(DirectingFixture, ReducedMotionShakesLessForAsLongWithTheSameDraws) {
+  const Tessellon::Common::ReducedMotionTuning tuning{.shakeTime = 0.05f, .shakeScale = 0.5f};
+  const Vector3 pivot(2.0f, 3.0f, 4.0f);
+  // A shake's first step runs inside ShakeCamera with the last frame's time step: one frame
+  // first, so that every shake below starts alike.
+  tw.driver->RunFrame();
+  // Runs one shake to its end: the frames it lasted, the generator's state after it, and
+  // whether the camera left the pivot after `movingTime` or beyond `halfPower`.
+  struct Outcome {
+    int frames = 0;
+    engine::RandomGenerator::State state{};
+    bool moved = false;
+    bool strayed = false;
+  };
+  auto shake = [&](ShakingOption option, float movingTime, float halfPower) {
+    Outcome outcome;
+    camera->GetTransform()->SetPosition(pivot);
+    director->ShakeCamera(option);
+    while (director->IsShaking() && outcome.frames < 40) {
+      tw.driver->RunFrame();
+      ++outcome.frames;
+      const Vector3 offset = CamPos() - pivot;
+      const bool off = offset != Vector3(0.0f);
+      outcome.moved = outcome.moved || off;
+      const bool late = static_cast<float>(outcome.frames * STEP) > movingTime + 1e-6f &&
+                        director->IsShaking();
+      outcome.strayed = outcome.strayed || (late && off) ||
+                        std::abs(offset.x) > halfPower + 1e-5f ||
+                        std::abs(offset.y) > halfPower + 1e-5f;
+    }
+    EXPECT_EQ(CamPos(), pivot);
+    outcome.state = engine::Random::Generator().GetState();
+    return outcome;
+  };
+  for (const ReducedShakeCase c : {
+           ReducedShakeCase{ShakingOption::Min, true, true, 0.0f, 0.0f},
+           ReducedShakeCase{ShakingOption::Max, true, true, 0.05f, 0.075f},
+           ReducedShakeCase{ShakingOption::Max, true, false, 1.0f, 0.15f},
+           ReducedShakeCase{ShakingOption::Min, false, true, 1.0f, 0.05f},
+       }) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.option) << " tuned " << c.tuned
+                                    << " chosen " << c.chosen);
+    const engine::RandomGenerator::State before = engine::Random::Generator().GetState();
+    Tessellon::Common::ReducedMotion::SetOn(false);
+    director->SetReducedMotion(std::nullopt);
+    const Outcome full = shake(c.option, 1.0f, 1.0f);
+
+    engine::Random::Generator().SetState(before);
+    Tessellon::Common::ReducedMotion::SetOn(c.chosen);
+    director->SetReducedMotion(c.tuned ? std::optional(tuning) : std::nullopt);
+    const Outcome reduced = shake(c.option, c.movingTime, c.halfPower);
+    EXPECT_EQ(reduced.frames, full.frames);
+    EXPECT_EQ(reduced.state, full.state);
+    EXPECT_FALSE(reduced.strayed);
+    EXPECT_EQ(reduced.moved, c.halfPower > 0.0f);
   }
 }
 
