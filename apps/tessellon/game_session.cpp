@@ -8,9 +8,11 @@
 #include "core/build_setting.h"
 #include "engine/application.h"
 #include "engine/audio/audio_system.h"
+#include "engine/random.h"
 #include "engine/resources.h"
 #include "game/game_manager.h"
 #include "game/game_scene.h"
+#include "game/presentation/reduced_motion.h"
 #include "tessellon/loading_scene.h"
 
 namespace tessellon {
@@ -45,6 +47,11 @@ void StartGame(engine::World& world, const Options& options) {
   if (options.stage) {
     world.GetPreferences().SetInt(Tessellon::Common::GameManager::STAGE_KEY, *options.stage);
   }
+  if (options.reducedMotion) {
+    world.GetPreferences().SetInt(Tessellon::Common::ReducedMotion::PREF_KEY,
+                                  *options.reducedMotion ? 1 : 0);
+  }
+  if (options.seed) engine::Random::Generator().SetSeed(*options.seed);
   Corvantis::BuildTools::BuildSetting::SetDevOverride(options.dev ? std::optional<bool>(true)
                                                                   : std::nullopt);
   RegisterLoadingScene(world);

@@ -18,7 +18,8 @@ namespace tessellon {
 /// returns nullptr (the run then exits 2).
 [[nodiscard]] std::unique_ptr<engine::World> OpenWorld(const Options& options);
 
-/// Stores the stage (if asked), marks a development build (--dev), registers the loading scene
+/// Stores the stage and the reduced-motion choice (if asked), seeds the random generator (if
+/// asked), marks a development build (--dev), registers the loading scene
 /// (build index 0) and the game scene (1), loads the loading scene, and hands the level file
 /// (if asked) to the game manager as soon as the loader has built the game scene, before the
 /// manager's start routine runs.

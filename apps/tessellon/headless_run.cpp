@@ -18,6 +18,8 @@
 #include "tessellon/frame_stats.h"
 #include "tessellon/game_report.h"
 #include "tessellon/game_session.h"
+#include "tessellon/replay_input.h"
+#include "tessellon/replay_session.h"
 #include "tessellon/swipe_driver.h"
 
 namespace tessellon {
@@ -45,15 +47,82 @@ void SendPendingReports(engine::HeadlessDriver& driver) {
   }
 }
 
+// Plays the recording frame by frame at its own steps, for exactly its frames, and reports;
+// status 1 when the report differs from the recording's.
+int PlayReplay(const Options& options, engine::World& world, engine::HeadlessDriver& driver) {
+  const Replay& replay = *options.replay;
+  InputPlayer player(replay, world.GetScreen());
+  world.SetInputSource(&player);
+  ReplayStepCursor steps(replay);
+  DeathWatch deaths;
+  std::optional<std::uint64_t> loadingFrames;
+  const std::uint64_t total = replay.Frames();
+  for (std::uint64_t frame = 1; frame <= total; ++frame) {
+    const auto [unscaled, real] = steps.Next();
+    world.RunFrame(unscaled, real);
+    GameManager* manager = GameManager::Instance();
+    if (manager != nullptr && manager->LevelLoadFailed()) {
+      std::fprintf(stderr, "tessellon: %s\n", manager->LevelLoadError().c_str());
+      SendPendingReports(driver);
+      return 2;
+    }
+    if (!loadingFrames) {
+      if (InGameScene(world)) {
+        loadingFrames = frame;
+        deaths.SetTimeOrigin(world.GetClock().UnscaledTime());
+      }
+      continue;
+    }
+    deaths.AfterFrame();
+  }
+  world.SetInputSource(&driver.Input());
+  const nlohmann::json report =
+      BuildReport(total - loadingFrames.value_or(total), player.Releases(), deaths.Times(),
+                  loadingFrames);
+  if (options.report) {
+    std::string error;
+    if (!WriteReport(report, *options.report, error)) {
+      std::fprintf(stderr, "tessellon: %s\n", error.c_str());
+      SendPendingReports(driver);
+      return 1;
+    }
+  }
+  SendPendingReports(driver);
+  return SameReport(replay, report) ? 0 : 1;
+}
+
 }  // namespace
 
 int RunHeadless(const Options& options) {
   std::unique_ptr<engine::World> world = OpenWorld(options);
   if (world == nullptr) return 2;
+  std::string error;
+  if ((options.recordFile || options.replay) && !ReplaysAllowed(*world, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 2;
+  }
   engine::HeadlessDriver driver(*world, options.dt);
+  if (options.replay) {
+    if (!PrepareReplay(*options.replay, *world, error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 2;
+    }
+    StartGame(*world, options);
+    return PlayReplay(options, *world, driver);
+  }
   SwipeDriver swipes(options.swipes, driver.Input());
   DeathWatch deaths;
   StartGame(*world, options);
+  std::optional<ReplayRecorder> recorder;
+  if (options.recordFile) {
+    recorder.emplace(options, *world, "headless");
+    world->SetInputSource(&recorder->Wrap(driver.Input()));
+  }
+  // Frames of the loading scene also go into the recording.
+  auto runLoadingFrame = [&] {
+    driver.RunFrame();
+    if (recorder) recorder->AfterFrame();
+  };
 
   // The loading scene's waits run at the fixed step like everything else: no sleeping.
   const std::uint64_t loadingCap = FramesFor(LOADING_SECONDS_CAP, options.dt);
@@ -67,7 +136,7 @@ int RunHeadless(const Options& options) {
       SendPendingReports(driver);
       return 1;
     }
-    driver.RunFrame();
+    runLoadingFrame();
     ++loadingFrames;
   }
   // The report is of the game scene: its frames and times count from the load.
@@ -83,6 +152,7 @@ int RunHeadless(const Options& options) {
     if (stats) stats->BeginFrame();
     driver.RunFrame();
     if (stats) stats->EndFrame(*world, 0);
+    if (recorder) recorder->AfterFrame();
   };
   std::uint64_t frames = 0;
   bool capped = false;
@@ -129,10 +199,17 @@ int RunHeadless(const Options& options) {
                  "per swipe; reporting where it stands\n",
                  SECONDS_PER_SWIPE_CAP);
   }
+  // A recorded run counts the releases it gave, as its replay will.
+  const nlohmann::json report =
+      BuildReport(frames, recorder ? recorder->Releases() : swipes.Given(), deaths.Times(),
+                  loadingFrames);
+  if (recorder && !recorder->Finish(report, error)) {
+    std::fprintf(stderr, "tessellon: %s\n", error.c_str());
+    SendPendingReports(driver);
+    return 1;
+  }
   if (options.report) {
-    std::string error;
-    if (!WriteReport(BuildReport(frames, swipes.Given(), deaths.Times(), loadingFrames),
-                     *options.report, error)) {
+    if (!WriteReport(report, *options.report, error)) {
       std::fprintf(stderr, "tessellon: %s\n", error.c_str());
       SendPendingReports(driver);
       return 1;

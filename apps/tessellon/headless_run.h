@@ -20,7 +20,10 @@ inline constexpr double TAIL_SECONDS = 5.0;
 /// in the InGame state, with no tail); 2 when level 1 cannot be loaded (the reason on standard
 /// error) or the assets are missing; 1 when the loading scene never loaded the game, when the
 /// run hit its frame cap (the report is still
-/// written) or the report cannot be written.
+/// written) or the report or the recording (--record) cannot be written.
+/// With --replay it runs the recorded frames at their steps instead, reports, and exits 1 when
+/// the report differs from the recording's; 2 when a level file or the settings asset has
+/// changed since the recording, or replays are switched off.
 [[nodiscard]] int RunHeadless(const Options& options);
 
 }  // namespace tessellon

@@ -3,9 +3,11 @@
 #include "tessellon/tessellon_options.h"
 
 #include <cctype>
+#include <charconv>
 #include <system_error>
 #include <utility>
 
+#include "apps/build_info.h"
 #include "engine/atomic_file.h"
 #include "engine/audio/audio_options.h"
 #include "engine/command_line.h"
@@ -36,6 +38,11 @@ std::vector<engine::CommandLine::Option> AllOptions() {
       {"stats", false, "",
        "print at exit the medians per frame: simulation time, draw calls, heap calls, active "
        "behaviours, physics bodies, live canvases"},
+      {"seed", true, "N", "seed the random numbers with N (a whole number of at least 0)"},
+      {"reduced-motion", true, "on|off", "store the player's reduced-motion choice first"},
+      {"record", true, "FILE", "write a recording of the run (its input, frame by frame) to FILE"},
+      {"replay", true, "FILE",
+       "play the run recorded in FILE again, to the same report (in place of --swipes)"},
       engine::AudioCaptureOption(),
       {"help", false, "", "show this help"}};
   for (engine::CommandLine::Option& option : engine::WindowedAppOptions()) {
@@ -157,6 +164,47 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
   if (const std::optional<std::string> swipes = commandLine.Value("swipes")) {
     if (!ParseSwipes(*swipes, options.swipes, error)) return false;
   }
+  if (const std::optional<std::string> seed = commandLine.Value("seed")) {
+    std::uint64_t value = 0;
+    const char* end = seed->data() + seed->size();
+    const auto parsed = std::from_chars(seed->data(), end, value);
+    if (seed->empty() || parsed.ec != std::errc{} || parsed.ptr != end) {
+      return Fail(error, "--seed: '" + *seed + "' is not a whole number from 0 to 2^64 - 1");
+    }
+    options.seed = value;
+  }
+  if (const std::optional<std::string> motion = commandLine.Value("reduced-motion")) {
+    if (*motion != "on" && *motion != "off") {
+      return Fail(error, "--reduced-motion: '" + *motion + "' is neither on nor off");
+    }
+    options.reducedMotion = *motion == "on";
+  }
+  if (commandLine.Has("record")) {
+    if (!commandLine.GetPath("record", path)) return Rejected(commandLine, error);
+    if (!CheckOutput("record", path, error)) return false;
+    options.recordFile = path;
+  }
+  if (commandLine.Has("replay")) {
+    if (!commandLine.GetPath("replay", path)) return Rejected(commandLine, error);
+    for (const char* other : {"swipes", "stage", "level-file", "seed", "record", "dt", "fixed-dt",
+                              "reduced-motion"}) {
+      if (commandLine.Has(other)) {
+        return Fail(error, std::string("--replay plays the run as recorded; --") + other +
+                               " cannot be given with it");
+      }
+    }
+    std::string reason;
+    std::optional<Replay> replay = Replay::Read(path, reason);
+    if (!replay) return Fail(error, "--replay: " + reason + "; the replay is refused");
+    if (replay->version != apps::PRODUCT_VERSION) {
+      return Fail(error, "--replay: '" + path.string() + "' was recorded by version " +
+                             replay->version + ", this is " + apps::PRODUCT_VERSION +
+                             "; the replay is refused");
+    }
+    options.replayFile = path;
+    options.levelFile = replay->levelFile;
+    options.replay = std::make_shared<const Replay>(std::move(*replay));
+  }
 
   const bool windowOptionGiven = commandLine.Has("screenshot") || commandLine.Has("frames") ||
                                  commandLine.Has("width") || commandLine.Has("height") ||
@@ -180,6 +228,11 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
     }
     if (!engine::ReadWindowedAppOptions(commandLine, options.window)) {
       return Rejected(commandLine, error);
+    }
+    // A replay runs its recorded frames and, asked for a screenshot, takes its last one.
+    if (options.replay && !commandLine.Has("frames")) {
+      options.window.frames = options.replay->Frames();
+      options.window.screenshotFrame = options.replay->Frames();
     }
     if (commandLine.Has("probe")) {
       if (!commandLine.Has("screenshot")) return Fail(error, "--probe needs --screenshot");

@@ -2,7 +2,9 @@
 // for tests and tools, with the options both share.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "engine/audio/audio_system.h"
 #include "engine/sdl2/windowed_app.h"
 #include "game/input_event.h"
+#include "tessellon/replay_file.h"
 
 namespace tessellon {
 
@@ -35,6 +38,15 @@ struct Options {
   bool exitWhenPlayable = false;
   /// Prints the medians per frame at exit (see FrameStats).
   bool stats = false;
+  /// Seeds the shared random generator before the run.
+  std::optional<std::uint64_t> seed;
+  /// Stored as the player's reduced-motion choice before the run.
+  std::optional<bool> reducedMotion;
+  /// Where to write the recording of this run.
+  std::optional<std::filesystem::path> recordFile;
+  /// The recording to play instead of any swipes; read and checked against this version.
+  std::optional<std::filesystem::path> replayFile;
+  std::shared_ptr<const Replay> replay;
 
   // Headless only.
   double dt = 1.0 / 60.0;
@@ -51,9 +63,10 @@ struct Options {
 
 /// Reads argv into `options`. False with a one-line message in `error` for anything wrong
 /// (unknown option, bad value, an option of the other mode, a level file that is not there, an
-/// output that cannot be written where it is named, a data folder that is a file). Outputs
-/// (--report, --screenshot, --probe, --audio-capture) are checked here, before any run, with
-/// engine::CheckOutputPath: their folder must exist.
+/// output that cannot be written where it is named, a data folder that is a file, a --replay
+/// file that is not a recording of this version). Outputs (--report, --screenshot, --probe,
+/// --audio-capture, --record) are checked here, before any run, with engine::CheckOutputPath:
+/// their folder must exist.
 bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error);
 
 /// "R U L D" (any case, separated by spaces or commas) as swipes; false for any other word.

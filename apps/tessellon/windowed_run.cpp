@@ -21,6 +21,8 @@
 #include "tessellon/game_report.h"
 #include "tessellon/game_session.h"
 #include "tessellon/load_error_banner.h"
+#include "tessellon/replay_input.h"
+#include "tessellon/replay_session.h"
 #include "tessellon/screen_probe.h"
 #include "tessellon/swipe_driver.h"
 
@@ -32,6 +34,20 @@ using Tessellon::Common::GameState;
 int RunWindowed(const Options& options) {
   std::unique_ptr<engine::World> world = OpenWorld(options);
   if (world == nullptr) return 2;
+  std::string error;
+  if ((options.recordFile || options.replay) && !ReplaysAllowed(*world, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 2;
+  }
+  if (options.replay && !PrepareReplay(*options.replay, *world, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 2;
+  }
+  std::optional<ReplayRecorder> recorder;
+  std::optional<InputPlayer> player;
+  std::optional<ReplayStepCursor> replaySteps;
+  bool recordFailed = false;
+  bool replayDiffers = false;
 
   std::unique_ptr<OverlaidInput> input;
   std::optional<SwipeDriver> swipes;
@@ -53,6 +69,16 @@ int RunWindowed(const Options& options) {
   };
 
   engine::WindowedAppSettings app = options.window;
+  if (options.replay) {
+    replaySteps.emplace(*options.replay);
+    app.frameSteps = [&](std::uint64_t) { return replaySteps->Next(); };
+  }
+  // Swipes given so far; a recorded or replayed run counts the releases it gave.
+  auto given = [&] {
+    if (player) return player->Releases();
+    if (recorder) return recorder->Releases();
+    return swipes ? swipes->Given() : 0;
+  };
   app.onStart = [&](engine::WindowedApp& running) {
     started = true;
     engine::World& w = running.GetWorld();
@@ -62,6 +88,16 @@ int RunWindowed(const Options& options) {
       swipes.emplace(options.swipes, input->Script());
     }
     StartGame(w, options);
+    if (options.recordFile) {
+      recorder.emplace(options, w, "window");
+      engine::InputSource& base =
+          input != nullptr ? static_cast<engine::InputSource&>(*input) : running.Input();
+      w.SetInputSource(&recorder->Wrap(base));
+    }
+    if (options.replay) {
+      player.emplace(*options.replay, w.GetScreen());
+      w.SetInputSource(&*player);
+    }
     engine::GameObject* banner = w.CreateGameObject("LoadErrorBanner");
     banner->AddComponent<LoadErrorBanner>();
     w.SetPersistent(banner);  // it watches the game scene that the loader loads
@@ -74,6 +110,7 @@ int RunWindowed(const Options& options) {
       stats->BeginFrame();
       frameBegun = true;
     }
+    if (recorder) recorder->AfterFrame();
     const bool gameFrame = loadingFrames.has_value();
     if (!gameFrame && InGameScene(w)) {
       loadingFrames = running.FrameCount();
@@ -90,8 +127,8 @@ int RunWindowed(const Options& options) {
     }
     if (options.probeFile && running.FrameCount() == std::max<std::uint64_t>(options.window.screenshotFrame, 1)) {
       const nlohmann::json report =
-          loadingFrames ? BuildReport(running.FrameCount() - *loadingFrames,
-                                      swipes ? swipes->Given() : 0, deaths.Times(), loadingFrames)
+          loadingFrames ? BuildReport(running.FrameCount() - *loadingFrames, given(),
+                                      deaths.Times(), loadingFrames)
                         : nlohmann::json::object();
       std::string reason;
       if (!WriteProbe(w, report, *options.probeFile, reason)) {
@@ -101,7 +138,18 @@ int RunWindowed(const Options& options) {
     }
   };
   app.onStop = [&](engine::WindowedApp& running) {
-    if (input != nullptr) running.GetWorld().SetInputSource(nullptr);
+    if (recorder || player) {
+      const std::uint64_t frames = running.FrameCount();
+      const nlohmann::json report =
+          BuildReport(loadingFrames ? frames - *loadingFrames : 0, given(), deaths.Times(),
+                      loadingFrames);
+      if (recorder && !recorder->Finish(report, error)) {
+        std::fprintf(stderr, "tessellon: %s\n", error.c_str());
+        recordFailed = true;
+      }
+      if (player && !SameReport(*options.replay, report)) replayDiffers = true;
+    }
+    if (input != nullptr || recorder || player) running.GetWorld().SetInputSource(nullptr);
   };
 
   const int status = engine::WindowedApp::Run(*world, app);
@@ -116,7 +164,7 @@ int RunWindowed(const Options& options) {
     return 2;
   }
   if (stats) stats->Print(stdout);
-  if (probeFailed) return 1;
+  if (probeFailed || recordFailed || replayDiffers) return 1;
   return status;
 }
 

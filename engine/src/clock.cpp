@@ -16,6 +16,7 @@ void Clock::BeginFrame(double unscaledDelta, double realDelta) {
   _time += _deltaTime;
   _unscaledTime += unscaledDelta;
   _realtime += realDelta;
+  _realDeltaTime = realDelta;
 }
 
 int Clock::TakeFixedSteps() {

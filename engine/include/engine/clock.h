@@ -28,6 +28,10 @@ class Clock {
   [[nodiscard]] double GameTime() const { return _time; }
   [[nodiscard]] double UnscaledTime() const { return _unscaledTime; }
   [[nodiscard]] double RealtimeSinceStartup() const { return _realtime; }
+  /// This frame's steps exactly as BeginFrame was given them (after the clamp at zero), for
+  /// recording a run so that it can be played again to the same clocks.
+  [[nodiscard]] double UnscaledDeltaSeconds() const { return _unscaledDeltaTime; }
+  [[nodiscard]] double RealDeltaSeconds() const { return _realDeltaTime; }
   /// Frames begun so far: 1 during the first frame, 0 before it.
   [[nodiscard]] std::uint64_t FrameCount() const { return _frameCount; }
   [[nodiscard]] float TimeScale() const { return static_cast<float>(_timeScale); }
@@ -42,6 +46,7 @@ class Clock {
   double _time = 0.0;
   double _unscaledTime = 0.0;
   double _realtime = 0.0;
+  double _realDeltaTime = 0.0;
   double _timeScale = 1.0;
   double _fixedDeltaTime = DEFAULT_FIXED_DELTA_TIME;
   double _fixedAccumulator = 0.0;

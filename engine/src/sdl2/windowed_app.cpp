@@ -111,7 +111,7 @@ bool WindowedApp::Open() {
 int WindowedApp::Execute() {
   if (!Open()) return 1;
   const WindowedAppSettings& settings = *_settings;
-  const bool realTime = !(settings.fixedStep > 0.0);
+  const bool realTime = !(settings.fixedStep > 0.0) && !settings.frameSteps;
   ApplicationInfo& application = _world->GetApplication();
   if (realTime && application.targetFrameRate <= 0 && settings.defaultFrameRate > 0) {
     application.targetFrameRate = settings.defaultFrameRate;
@@ -139,7 +139,10 @@ int WindowedApp::Execute() {
   } else {
     while (lastFrame == 0 || _frames < lastFrame) {
       if (!PumpEvents()) break;
-      _world->RunFrame(settings.fixedStep, settings.fixedStep);
+      const std::pair<double, double> step = settings.frameSteps
+                                                 ? settings.frameSteps(_frames + 1)
+                                                 : std::pair(settings.fixedStep, settings.fixedStep);
+      _world->RunFrame(step.first, step.second);
       if (!FinishFrame()) {
         failed = true;
         break;
@@ -160,7 +163,7 @@ int WindowedApp::Execute() {
 
 bool WindowedApp::PumpEvents() {
   if (_stopRequested) return false;
-  if (_input->Minimised() && !(_settings->fixedStep > 0.0)) {
+  if (_input->Minimised() && !(_settings->fixedStep > 0.0) && !_settings->frameSteps) {
     SDL_WaitEventTimeout(nullptr, MINIMISED_WAIT_MS);
   }
   return _input->Pump();

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "engine/command_line.h"
@@ -36,6 +37,10 @@ struct WindowedAppSettings {
   /// Above 0: every frame advances the clock by this many seconds and frames run as fast as
   /// possible (deterministic output). 0: real time, paced to the target frame rate.
   double fixedStep = 0.0;
+  /// When set, frame n (counted from 1) advances the clocks by the steps it returns (unscaled,
+  /// then real) and frames run as fast as possible: a recorded run played again. Overrides
+  /// fixedStep.
+  std::function<std::pair<double, double>(std::uint64_t frame)> frameSteps;
   /// Used in real time when the application's target frame rate is the platform default
   /// (-1): it is set to this before the first frame.
   int defaultFrameRate = 60;
