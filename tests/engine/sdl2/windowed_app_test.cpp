@@ -3,9 +3,11 @@
 // end the run with exit code 1 and a log line rather than a crash.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/log_capture.h"
@@ -119,6 +121,29 @@ TEST_F(WindowedAppTest, RealTimeRunEndsWhenAskedAndPacesToTheDefaultRate) {
   EXPECT_EQ(frames, 3u);
   EXPECT_TRUE(stopped);
   EXPECT_EQ(world->GetApplication().targetFrameRate, settings.defaultFrameRate);
+}
+
+// Steps given frame by frame (a recorded run played again) reach the clocks exactly, in place
+// of the fixed step and without pacing.
+TEST_F(WindowedAppTest, FrameStepsDriveTheClocksFrameByFrame) {
+  engine::WindowedAppSettings settings =
+      FromArguments({"--width", "32", "--height", "32", "--frames", "4", "--fixed-dt", "0.5"});
+  const std::vector<std::pair<double, double>> steps = {
+      {0.0125, 0.0130}, {0.3, 0.31}, {1.0 / 60.0, 1.0 / 59.0}, {0.02, 0.02}};
+  std::vector<std::uint64_t> asked;
+  settings.frameSteps = [&](std::uint64_t frame) {
+    asked.push_back(frame);
+    return steps[frame - 1];
+  };
+  std::vector<std::pair<double, double>> seen;
+  settings.onFrame = [&](engine::WindowedApp& app) {
+    const engine::Clock& clock = app.GetWorld().GetClock();
+    seen.emplace_back(clock.UnscaledDeltaSeconds(), clock.RealDeltaSeconds());
+  };
+  ASSERT_EQ(engine::WindowedApp::Run(*world, settings), 0);
+  EXPECT_EQ(asked, (std::vector<std::uint64_t>{1, 2, 3, 4}));
+  EXPECT_EQ(seen, steps);
+  EXPECT_EQ(world->GetClock().UnscaledTime(), 0.0125 + 0.3 + 1.0 / 60.0 + 0.02);
 }
 
 TEST_F(WindowedAppTest, FailuresEndWithExitCode1AndALogLine) {
