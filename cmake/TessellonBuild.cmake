@@ -23,11 +23,53 @@ elseif(TESSELLON_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Precompiled headers: the standard and third-party headers nearly every file of ours reads
+# (nlohmann-json, GLM, fmt and the C++20 library are most of a file's parsing time). One header is
+# compiled per configuration and shared by every target built with the same flags: the engine's for
+# the libraries, executables and benchmarks, test_common's (with GoogleTest, at the tests' -O1)
+# for the tests. GCC only: clang's reuse rules differ, and the fuzz build is clang. The debug preset
+# builds without them, so a file that leans on the precompiled header for an include it forgot
+# still fails somewhere.
+option(TESSELLON_PCH "Precompile the common standard and third-party headers (GCC)" ON)
+if(TESSELLON_PCH AND NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(TESSELLON_PCH OFF)
+endif()
+set(TESSELLON_PCH_HEADERS
+    <algorithm> <array> <chrono> <cmath> <cstddef> <cstdint> <filesystem> <functional> <map>
+    <memory> <optional> <span> <string> <string_view> <unordered_map> <utility> <variant> <vector>
+    <fmt/format.h> <glm/glm.hpp> <glm/gtc/quaternion.hpp> <nlohmann/json.hpp>)
+set(TESSELLON_TEST_PCH_HEADERS ${TESSELLON_PCH_HEADERS} <gtest/gtest.h>)
+# A compile that uses the precompiled header is cached by ccache only with this sloppiness.
+if(TESSELLON_PCH AND CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+  set(CMAKE_CXX_COMPILER_LAUNCHER
+      env CCACHE_SLOPPINESS=pch_defines,time_macros ${CMAKE_CXX_COMPILER_LAUNCHER})
+endif()
+
+# tessellon_target_defaults(<target> [PCH_FROM <donor>] [PCH <headers...>])
+#
 # Every target of ours gets the warning set; third-party headers come in as system includes.
+# PCH: the target compiles the precompiled header from these headers (a donor); PCH_FROM: it
+# uses the donor's (same compile flags); neither: the engine's.
 function(tessellon_target_defaults target)
+  cmake_parse_arguments(D "" "PCH_FROM" "PCH" ${ARGN})
   get_target_property(type ${target} TYPE)
-  if(NOT type STREQUAL "INTERFACE_LIBRARY")
-    target_compile_options(${target} PRIVATE ${TESSELLON_WARNINGS})
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    return()
+  endif()
+  target_compile_options(${target} PRIVATE ${TESSELLON_WARNINGS})
+  if(NOT TESSELLON_PCH)
+    return()
+  endif()
+  # CMake adds -Winvalid-pch: a precompiled header whose flags do not fit would be parsed again
+  # silently; with the warning -Werror stops the build instead.
+  if(D_PCH)
+    target_precompile_headers(${target} PRIVATE ${D_PCH})
+  elseif(D_PCH_FROM)
+    target_precompile_headers(${target} REUSE_FROM ${D_PCH_FROM})
+  elseif(target STREQUAL "engine")
+    target_precompile_headers(${target} PRIVATE ${TESSELLON_PCH_HEADERS})
+  else()
+    target_precompile_headers(${target} REUSE_FROM engine)
   endif()
 endfunction()
 
