@@ -10,23 +10,26 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
-#include <chrono>
+#include <iterator>
 
 namespace test {
 namespace {
 
-constexpr std::array<long, 26> FILE_CALLS = {
-    SYS_open,      SYS_openat,    SYS_creat,     SYS_write,     SYS_writev,   SYS_pwrite64,
-    SYS_pwritev,   SYS_pwritev2,  SYS_fsync,     SYS_fdatasync, SYS_sync_file_range,
-    SYS_rename,    SYS_renameat,  SYS_renameat2, SYS_unlink,    SYS_unlinkat, SYS_truncate,
-    SYS_ftruncate, SYS_fallocate, SYS_link,      SYS_linkat,    SYS_symlink,  SYS_chmod,
-    SYS_fchmod,    SYS_fchmodat,  SYS_mkdirat,
+// The calls that can change a file. The older ones without an "at" exist on x86-64 only.
+constexpr long FILE_CALLS[] = {
+    SYS_openat,    SYS_write,     SYS_writev,    SYS_pwrite64,  SYS_pwritev,  SYS_pwritev2,
+    SYS_fsync,     SYS_fdatasync, SYS_sync_file_range,           SYS_renameat, SYS_renameat2,
+    SYS_unlinkat,  SYS_truncate,  SYS_ftruncate, SYS_fallocate, SYS_linkat,   SYS_fchmod,
+    SYS_fchmodat,  SYS_mkdirat,   SYS_symlinkat,
+#ifdef SYS_open
+    SYS_open,      SYS_creat,     SYS_rename,    SYS_unlink,    SYS_link,     SYS_symlink,
+    SYS_chmod,
+#endif
 };
 
 bool ChangesFiles(unsigned long long call) {
-  return std::find(FILE_CALLS.begin(), FILE_CALLS.end(), static_cast<long>(call)) !=
-         FILE_CALLS.end();
+  return std::find(std::begin(FILE_CALLS), std::end(FILE_CALLS), static_cast<long>(call)) !=
+         std::end(FILE_CALLS);
 }
 
 constexpr int NOT_TRACEABLE = 97;
