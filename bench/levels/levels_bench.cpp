@@ -105,6 +105,42 @@ void BM_SolvePar_Hard20x20Generated_Seed1(benchmark::State& state) {
 }
 BENCHMARK(BM_SolvePar_Hard20x20Generated_Seed1)->Unit(benchmark::kMillisecond);
 
+// One hint as the game asks for it (the par search alone, capped as the hint caps it) on the
+// largest shipped level, from its start and from halfway along its optimal line.
+void BM_Hint_Level40(benchmark::State& state, bool halfway) {
+  const std::optional<tc::LevelInfo> level =
+      Read(std::filesystem::path(TESSELLON_LEVELS_DIR) / "Level40.json");
+  if (!level) {
+    state.SkipWithError("Level40 does not read");
+    return;
+  }
+  const tc::RuleBoard board(*level);
+  tc::LevelSolver::Options options;
+  options.countLines = false;
+  options.maxNodes = 50'000;  // SwipeHint::MAX_NODES
+  tc::LevelSolver::Position from = tc::LevelSolver::StartOf(board);
+  if (halfway) {
+    std::vector<tc::SwipeRule::Direction> line = tc::LevelSolver::Solve(board, options).line;
+    line.resize(line.size() / 2);
+    if (tc::LevelSolver::Play(board, from, line) != tc::SwipeRule::Outcome::Moved) {
+      state.SkipWithError("the first half of the line does not play");
+      return;
+    }
+  }
+  const std::uint64_t before = engine::AllocationCounter::Count();
+  tc::LevelSolver::Solution s;
+  for (auto _ : state) {
+    s = tc::LevelSolver::Solve(board, from, options);
+    if (s.result != tc::LevelSolver::Result::Solved) state.SkipWithError("no hint");
+    benchmark::DoNotOptimize(s.line);
+  }
+  CountAllocations(state, before);
+  state.counters["swipesLeft"] = s.par;
+  state.counters["states"] = static_cast<double>(s.nodes);
+}
+BENCHMARK_CAPTURE(BM_Hint_Level40, FromStart, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Hint_Level40, Halfway, true)->Unit(benchmark::kMicrosecond);
+
 void BM_Generate_Hard8x12_OneLevel(benchmark::State& state) {
   tc::LevelGenerator::Request request;
   request.width = 8;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <limits>
 #include <span>
+#include <utility>
 
 namespace Tessellon::Common {
 
@@ -35,19 +36,27 @@ class Search {
  public:
   // `exact`: count every optimal line, given the par found by a first search (`par`); else
   // find the par and one line, dropping every dominated state.
-  Search(const RuleBoard& board, std::size_t maxNodes, bool exact, int par)
-      : _board(board), _words(static_cast<std::size_t>(board.Words())), _maxNodes(maxNodes),
-        _exact(exact), _par(par), _atCell(static_cast<std::size_t>(board.Width() * board.Height())) {}
+  Search(const RuleBoard& board, const LevelSolver::Position& from, std::size_t maxNodes,
+         bool exact, int par)
+      : _board(board), _from(from), _words(static_cast<std::size_t>(board.Words())),
+        _maxNodes(maxNodes), _exact(exact), _par(par),
+        _atCell(static_cast<std::size_t>(board.Width() * board.Height())) {}
 
   LevelSolver::Solution Run() {
     LevelSolver::Solution solution;
     Node start;
-    start.cell = _board.Start();
-    start.level = 1;
+    start.cell = _from.cell;
+    start.level = _from.level;
     start.remaining = static_cast<int>(_board.Enemies().size());
     start.count = 1;
-    std::vector<std::uint64_t> none(_words, 0);
-    Add(start, none);
+    std::vector<std::uint64_t> defeated(_words, 0);
+    for (std::size_t w = 0; w < _words && w < _from.defeated.size(); ++w) {
+      defeated[w] = _from.defeated[w];
+    }
+    for (std::size_t e = 0; e < _board.Enemies().size(); ++e) {
+      if ((defeated[e / 64] >> (e % 64)) & 1u) --start.remaining;
+    }
+    Add(start, defeated);
     std::vector<int> layer{0};
     std::vector<int> next;
     std::vector<int> claimed;
@@ -170,6 +179,7 @@ class Search {
   }
 
   const RuleBoard& _board;
+  const LevelSolver::Position& _from;
   std::size_t _words;
   std::size_t _maxNodes;
   bool _exact;
@@ -179,14 +189,30 @@ class Search {
   std::vector<std::vector<int>> _atCell;
 };
 
-// Dead ends and boss pressure along a solved line.
-void Measure(const RuleBoard& board, LevelSolver::Solution& solution) {
-  const std::vector<RuleBoard::Enemy>& enemies = board.Enemies();
+// The position's defeated set, one word per RuleBoard word.
+std::vector<std::uint64_t> Defeated(const RuleBoard& board, const LevelSolver::Position& from) {
   std::vector<std::uint64_t> set(static_cast<std::size_t>(board.Words()), 0);
+  for (std::size_t w = 0; w < set.size() && w < from.defeated.size(); ++w) set[w] = from.defeated[w];
+  return set;
+}
+
+int Remaining(const RuleBoard& board, std::span<const std::uint64_t> set) {
+  int remaining = 0;
+  for (std::size_t e = 0; e < board.Enemies().size(); ++e) {
+    if (((set[e / 64] >> (e % 64)) & 1u) == 0) ++remaining;
+  }
+  return remaining;
+}
+
+// Dead ends and boss pressure along a solved line.
+void Measure(const RuleBoard& board, const LevelSolver::Position& from,
+             LevelSolver::Solution& solution) {
+  const std::vector<RuleBoard::Enemy>& enemies = board.Enemies();
+  std::vector<std::uint64_t> set = Defeated(board, from);
   std::vector<int> claimed;
-  int cell = board.Start();
-  int level = 1;
-  int remaining = static_cast<int>(enemies.size());
+  int cell = from.cell;
+  int level = from.level;
+  int remaining = Remaining(board, set);
   for (const SwipeRule::Direction move : solution.line) {
     for (const SwipeRule::Direction d : SwipeRule::DIRECTIONS) {
       if (board.Play(cell, level, remaining, d, set, claimed).outcome == SwipeRule::Outcome::Lost) {
@@ -212,13 +238,25 @@ void Measure(const RuleBoard& board, LevelSolver::Solution& solution) {
 
 }  // namespace
 
+LevelSolver::Position LevelSolver::StartOf(const RuleBoard& board) {
+  Position start;
+  start.cell = board.Start();
+  start.defeated.assign(static_cast<std::size_t>(board.Words()), 0);
+  return start;
+}
+
 LevelSolver::Solution LevelSolver::Solve(const RuleBoard& board, const Options& options) {
-  Solution solution = Search(board, options.maxNodes, false, 0).Run();
+  return Solve(board, StartOf(board), options);
+}
+
+LevelSolver::Solution LevelSolver::Solve(const RuleBoard& board, const Position& from,
+                                         const Options& options) {
+  Solution solution = Search(board, from, options.maxNodes, false, 0).Run();
   if (solution.result != Result::Solved) return solution;
   solution.optimalLines = 0;
-  Measure(board, solution);
+  Measure(board, from, solution);
   if (options.countLines) {
-    const Solution counted = Search(board, options.maxNodes, true, solution.par).Run();
+    const Solution counted = Search(board, from, options.maxNodes, true, solution.par).Run();
     solution.nodes += counted.nodes;
     // Past the cap the lines stay uncounted (0).
     if (counted.result == Result::Solved && counted.par == solution.par) {
@@ -254,11 +292,17 @@ bool LevelSolver::ParseLine(const std::string& text, std::vector<SwipeRule::Dire
 
 SwipeRule::Outcome LevelSolver::Play(const RuleBoard& board,
                                      const std::vector<SwipeRule::Direction>& line, int* played) {
-  std::vector<std::uint64_t> set(static_cast<std::size_t>(board.Words()), 0);
+  Position start = StartOf(board);
+  return Play(board, start, line, played);
+}
+
+SwipeRule::Outcome LevelSolver::Play(const RuleBoard& board, Position& position,
+                                     const std::vector<SwipeRule::Direction>& line, int* played) {
+  std::vector<std::uint64_t> set = Defeated(board, position);
   std::vector<int> claimed;
-  int cell = board.Start();
-  int level = 1;
-  int remaining = static_cast<int>(board.Enemies().size());
+  int cell = position.cell;
+  int level = position.level;
+  int remaining = Remaining(board, set);
   SwipeRule::Outcome outcome = SwipeRule::Outcome::Ignored;
   int count = 0;
   for (const SwipeRule::Direction d : line) {
@@ -273,6 +317,9 @@ SwipeRule::Outcome LevelSolver::Play(const RuleBoard& board,
     level = r.level;
     remaining -= static_cast<int>(claimed.size());
   }
+  position.cell = cell;
+  position.level = level;
+  position.defeated = std::move(set);
   if (played != nullptr) *played = count;
   return outcome;
 }

@@ -44,11 +44,26 @@ class LevelSolver {
     int bossesBeaten = 0;
   };
 
+  /// Where play stands: the hero's cell and running level and the enemies already defeated
+  /// (bit i of the RuleBoard::Words() words: enemy i; fewer words count as none set).
+  struct Position {
+    int cell = 0;
+    int level = 1;
+    std::vector<std::uint64_t> defeated;
+  };
+
   /// A boss beaten with this many levels to spare or fewer counts as pressure.
   static constexpr int BOSS_PRESSURE_MARGIN = 2;
 
   [[nodiscard]] static Solution Solve(const RuleBoard& board, const Options& options);
   [[nodiscard]] static Solution Solve(const RuleBoard& board) { return Solve(board, Options{}); }
+  /// The fewest swipes that clear the level from `from` on, and one such line (the measures
+  /// are taken along it); Unsolvable when every line from here meets a stronger boss. As from
+  /// the start, a position with no enemy left clears on the first swipe that moves.
+  [[nodiscard]] static Solution Solve(const RuleBoard& board, const Position& from,
+                                      const Options& options);
+  /// The level's start: the hero's tile, level 1, no enemy defeated.
+  [[nodiscard]] static Position StartOf(const RuleBoard& board);
 
   /// A line as letters separated by spaces ("R U L").
   [[nodiscard]] static std::string LineText(const std::vector<SwipeRule::Direction>& line);
@@ -60,6 +75,11 @@ class LevelSolver {
   /// empty line). Play stops at the first swipe that loses or clears; `played` receives the
   /// number of swipes played.
   [[nodiscard]] static SwipeRule::Outcome Play(const RuleBoard& board,
+                                               const std::vector<SwipeRule::Direction>& line,
+                                               int* played = nullptr);
+  /// The same from `position`, which follows the swipes played (it is left where the last
+  /// swipe that moved without clearing or losing put the hero).
+  [[nodiscard]] static SwipeRule::Outcome Play(const RuleBoard& board, Position& position,
                                                const std::vector<SwipeRule::Direction>& line,
                                                int* played = nullptr);
 };

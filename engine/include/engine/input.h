@@ -20,6 +20,7 @@ enum class KeyCode : std::uint8_t {
   A, D, S, W,
   Space, Return, Escape, Backspace, Tab,
   F1, F2, F3,
+  H,
   Count
 };
 

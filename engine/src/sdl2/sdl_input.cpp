@@ -38,6 +38,7 @@ KeyCode KeyCodeFromSdl(std::int32_t sdlKey) {
     case SDLK_F1: return KeyCode::F1;
     case SDLK_F2: return KeyCode::F2;
     case SDLK_F3: return KeyCode::F3;
+    case SDLK_h: return KeyCode::H;
     default: return KeyCode::None;
   }
 }
