@@ -2,6 +2,7 @@
 // reference the game's behaviours expect to be set in the scene.
 #include "game/game_scene.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <utility>
@@ -31,8 +32,11 @@
 #include "game/game_manager.h"
 #include "game/game_settings.h"
 #include "game/input_controller.h"
+#include "game/presentation/hint_arrow.h"
 #include "game/presentation/main_ui.h"
 #include "game/presentation/settings_panel.h"
+#include "game/presentation/par_view.h"
+#include "game/presentation/swipe_hint.h"
 #include "game/modes/mining/mining_game_pool.h"
 #include "game/modes/money/money_game_manager.h"
 #include "game/modes/money/money_game_pool.h"
@@ -45,6 +49,7 @@
 #include "game/templates/hero_template.h"
 #include "game/templates/model_kit.h"
 #include "game/templates/purchase_templates.h"
+#include "game/templates/symbol_textures.h"
 #include "game/templates/wall_templates.h"
 #include "game/board/wall_pool.h"
 #include "game/board/walls.h"
@@ -105,12 +110,14 @@ struct ResultPanel {
   engine::Button* button = nullptr;
 };
 
+// `extraHeight` makes room between the title and the button (the clear panel's par line).
 ResultPanel BuildResultPanel(Transform* hud, const char* name, engine::Color color,
                              const std::string& title, const std::string& buttonText,
-                             const GameSettings::HudSettings& look) {
+                             const GameSettings::HudSettings& look, float extraHeight = 0.0f) {
   ResultPanel result;
+  const Vector2 size(look.panelSize.x, look.panelSize.y + extraHeight);
   engine::RectTransform* card =
-      ModelKit::Rect(hud, name, Vector2(0.5f, 0.5f), Vector2(0.0f, -look.panelDrop), look.panelSize);
+      ModelKit::Rect(hud, name, Vector2(0.5f, 0.5f), Vector2(0.0f, -look.panelDrop), size);
   ModelKit::AddImage(*card, color, true);
   result.panel = card->GetGameObject();
   result.title = ModelKit::AddLabel(*ModelKit::Rect(card->GetTransform(), "Title", Vector2(0.5f, 1.0f),
@@ -132,7 +139,101 @@ ResultPanel BuildResultPanel(Transform* hud, const char* name, engine::Color col
 struct Hud {
   MainUI* mainUI = nullptr;
   GameObject* hint = nullptr;
+  SwipeHint* swipeHint = nullptr;
 };
+
+// Room the par line takes on the clear panel: two lines of its font.
+float ParLineRoom(const GameSettings::ParSettings& par) { return par.fontSize * 3.0f; }
+
+// The clear panel's par line: swipes against par, the best below it, a star each side of the
+// title.
+ParView* BuildParView(const ResultPanel& clear, const GameSettings& settings) {
+  const GameSettings::ParSettings& par = settings.par;
+  const GameSettings::HudSettings& look = settings.hud;
+  Transform* card = clear.panel->GetTransform();
+  const float width = look.panelSize.x;
+  engine::Label* swipes = ModelKit::AddLabel(
+      *ModelKit::Rect(card, "ParSwipes", Vector2(0.5f, 0.5f),
+                      Vector2(0.0f, par.lineRise + par.fontSize * 0.65f),
+                      Vector2(width, par.fontSize * 1.3f)),
+      "", par.fontSize, look.textColor);
+  engine::Label* best = ModelKit::AddLabel(
+      *ModelKit::Rect(card, "ParBest", Vector2(0.5f, 0.5f),
+                      Vector2(0.0f, par.lineRise - par.fontSize * 0.75f),
+                      Vector2(width, par.fontSize * 1.3f)),
+      "", par.fontSize * 0.8f, look.textColor);
+  GameObject* stars = ModelKit::FillRect(card, "ParStars")->GetGameObject();
+  const engine::Sprite star = SymbolTextures::SpriteOf(SymbolTextures::Star(
+      static_cast<int>(std::clamp(par.starSize * 1.5f, 16.0f, 256.0f)), par.starColor,
+      look.shadowColor));
+  const float titleY = -look.panelSize.y * 0.27f;
+  for (const float side : {-1.0f, 1.0f}) {
+    engine::RectTransform* rect =
+        ModelKit::Rect(stars->GetTransform(), side < 0.0f ? "StarLeft" : "StarRight",
+                       Vector2(0.5f, 1.0f), Vector2(side * width * 0.36f, titleY),
+                       Vector2(par.starSize, par.starSize));
+    ModelKit::AddImage(*rect, engine::Color::WHITE, false)->SetSprite(star);
+  }
+  stars->SetActive(false);
+  auto* view = clear.panel->AddComponent<ParView>();
+  view->SetTMP_Swipes(swipes);
+  view->SetTMP_Best(best);
+  view->SetGO_Stars(stars);
+  view->Hide();
+  return view;
+}
+
+// The hint button at the bottom right and its message over the bottom of the board.
+SwipeHint* BuildSwipeHint(GameObject* root, const GameSettings& settings) {
+  const GameSettings::HintSettings& look = settings.hint;
+  const GameSettings::HudSettings& hud = settings.hud;
+  Transform* parent = root->GetTransform();
+  engine::RectTransform* buttonRect =
+      ModelKit::Rect(parent, "HintButton", Vector2(1.0f, 0.0f),
+                     Vector2(-look.buttonInset.x, look.buttonInset.y), look.buttonSize);
+  engine::Image* face = ModelKit::AddImage(*buttonRect, hud.buttonColor, true);
+  auto* button = buttonRect->GetGameObject()->AddComponent<engine::Button>();
+  button->SetTargetGraphic(face);
+  ModelKit::AddLabel(*ModelKit::FillRect(buttonRect->GetTransform(), "Text"), look.buttonText,
+                     look.buttonFontSize, hud.buttonTextColor);
+  engine::RectTransform* messageRect = ModelKit::Rect(
+      parent, "HintMessage", Vector2(0.5f, 0.0f), Vector2(0.0f, look.messageBottom),
+      Vector2(hud.referenceResolution.x, look.messageFontSize * 1.6f));
+  ModelKit::AddImage(*messageRect, hud.shadowColor, false);
+  engine::Label* message = ModelKit::AddLabel(*ModelKit::FillRect(messageRect->GetTransform(), "Text"),
+                                              "", look.messageFontSize, hud.textColor);
+  messageRect->GetGameObject()->SetActive(false);
+  auto* hint = root->AddComponent<SwipeHint>();
+  hint->SetBTN_Hint(button);
+  hint->SetTMP_Message(message, messageRect->GetGameObject());
+  hint->BindButton(button);
+  return hint;
+}
+
+// The hint's arrow: a world-space canvas over the board, hidden until a hint shows.
+HintArrow* BuildHintArrow(Transform* boardRoot, const GameSettings& settings) {
+  const GameSettings::HintSettings& look = settings.hint;
+  GameObject* object = ModelKit::Group(boardRoot, "HintArrow", engine::VECTOR3_ZERO,
+                                       engine::VECTOR3_ZERO, Vector3(HintArrow::CANVAS_SCALE));
+  auto* canvas = object->AddComponent<engine::Canvas>();
+  canvas->SetRenderMode(engine::CanvasRenderMode::WorldSpace);
+  canvas->SetDepthTested(false);
+  canvas->SetSortingOrder(0);
+  object->AddComponent<engine::RectTransform>();
+  const engine::Color outline = settings.hud.shadowColor;
+  engine::RectTransform* shaft =
+      ModelKit::Rect(object->GetTransform(), "Shaft", Vector2(0.0f, 0.5f), Vector2(0.0f), Vector2(1.0f));
+  ModelKit::AddImage(*shaft, engine::Color::WHITE, false)
+      ->SetSprite(SymbolTextures::SpriteOf(SymbolTextures::ArrowShaft(32, look.arrowColor, outline)));
+  engine::RectTransform* head =
+      ModelKit::Rect(object->GetTransform(), "Head", Vector2(1.0f, 0.5f), Vector2(0.0f), Vector2(1.0f));
+  ModelKit::AddImage(*head, engine::Color::WHITE, false)
+      ->SetSprite(SymbolTextures::SpriteOf(SymbolTextures::ArrowHead(128, look.arrowColor, outline)));
+  auto* arrow = object->AddComponent<HintArrow>();
+  arrow->Wire(shaft, head, look.arrowWidth);
+  object->SetActive(false);
+  return arrow;
+}
 
 // Shows the top banner and the remaining-swipes label exactly while the stage label shows. The
 // money mode hides the stage label and counts no swipes, so the top of its board stays clear
@@ -180,8 +281,9 @@ Hud BuildHud(engine::World& world, const GameSettings& settings) {
                       Vector2(look.referenceResolution.x, look.remainFontSize * 1.4f)),
       "", look.remainFontSize, look.textColor);
 
-  const ResultPanel clear = BuildResultPanel(hud, "ClearPanel", look.clearPanelColor, look.clearText,
-                                             look.nextLevelText, look);
+  const ResultPanel clear =
+      BuildResultPanel(hud, "ClearPanel", look.clearPanelColor, look.clearText, look.nextLevelText,
+                       look, settings.par.enabled ? ParLineRoom(settings.par) : 0.0f);
   const ResultPanel fail = BuildResultPanel(hud, "FailPanel", look.failPanelColor, look.failText,
                                             look.retryText, look);
 
@@ -205,6 +307,11 @@ Hud BuildHud(engine::World& world, const GameSettings& settings) {
   built.mainUI->SetTMP_Result(clear.title);
   built.mainUI->BindButton(clear.button);
   built.mainUI->BindButton(fail.button);
+  if (settings.par.enabled) built.mainUI->SetParView(BuildParView(clear, settings));
+  if (settings.hint.enabled) {
+    built.swipeHint = BuildSwipeHint(root, settings);
+    built.mainUI->SetSwipeHint(built.swipeHint);
+  }
   return built;
 }
 
@@ -358,6 +465,7 @@ void BuildGameScene(engine::World& world) {
                                                    .shakeScale = look.reducedShakeScale,
                                                    .confettiLifetime = look.reducedConfettiLifetime});
   }
+  if (hud.swipeHint != nullptr) hud.swipeHint->SetArrow(BuildHintArrow(boardRoot, settings));
 
   auto* board = boardObject->AddComponent<Board>();
   board->Wire(BoardDef{

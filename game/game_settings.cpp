@@ -232,6 +232,37 @@ void VisitReplays(V& v, S& s) {
 }
 
 template <class V, class S>
+void VisitPar(V& v, S& s) {
+  v.Flag("enabled", s.enabled);
+  v.Number("fontSize", s.fontSize, 1.0f, 1000.0f);
+  v.Number("lineRise", s.lineRise, -MAX_UI_PIXELS, MAX_UI_PIXELS);
+  v.Colour("starColor", s.starColor);
+  v.Number("starSize", s.starSize, MIN_UI_SIDE, MAX_UI_PIXELS);
+}
+
+template <class V, class S>
+void VisitHint(V& v, S& s) {
+  v.Flag("enabled", s.enabled);
+  v.Size("buttonSize", s.buttonSize);
+  v.Size("buttonInset", s.buttonInset);
+  v.Number("buttonFontSize", s.buttonFontSize, 1.0f, 1000.0f);
+  v.Text("buttonText", s.buttonText);
+  v.Colour("arrowColor", s.arrowColor);
+  v.Number("arrowWidth", s.arrowWidth, 0.05f, 2.0f);
+  v.Number("messageFontSize", s.messageFontSize, 1.0f, 1000.0f);
+  v.Number("messageBottom", s.messageBottom, -MAX_UI_PIXELS, MAX_UI_PIXELS);
+}
+
+template <class V, class S>
+void VisitBossSymbol(V& v, S& s) {
+  v.Flag("enabled", s.enabled);
+  v.Number("size", s.size, MIN_UI_SIDE, MAX_UI_PIXELS);
+  v.Colour("badgeColor", s.badgeColor);
+  v.Colour("checkColor", s.checkColor);
+  v.Colour("crossColor", s.crossColor);
+}
+
+template <class V, class S>
 void VisitBurst(V& v, S& s) {
   v.Shape("shape", s.shape);
   v.Number("coneAngle", s.coneAngle, 0.0f, 180.0f);
@@ -258,6 +289,9 @@ void VisitAll(V& v, G& settings) {
   v.Section("settingsPanel", settings.settingsPanel,
             [](V& s, auto& g) { VisitSettingsPanel(s, g); });
   v.Section("replays", settings.replays, [](V& s, auto& g) { VisitReplays(s, g); });
+  v.Section("par", settings.par, [](V& s, auto& g) { VisitPar(s, g); });
+  v.Section("hint", settings.hint, [](V& s, auto& g) { VisitHint(s, g); });
+  v.Section("bossSymbol", settings.bossSymbol, [](V& s, auto& g) { VisitBossSymbol(s, g); });
   v.Section("sliceEffect", settings.sliceEffect, [](V& s, auto& g) { VisitBurst(s, g); });
   v.Section("throwEffect", settings.throwEffect, [](V& s, auto& g) { VisitBurst(s, g); });
   v.Section("miningEffect", settings.miningEffect, [](V& s, auto& g) { VisitBurst(s, g); });

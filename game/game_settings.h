@@ -250,6 +250,45 @@ struct GameSettings {
     bool enabled = true;
   };
 
+  /// The clear panel's line of swipes used against the level's par, with a star for a level
+  /// cleared at par, and the level's best.
+  struct ParSettings {
+    bool enabled = true;
+    float fontSize = 46.0f;
+    /// Height of the line's centre above the panel's centre.
+    float lineRise = 20.0f;
+    engine::Color starColor{1.0f, 0.86f, 0.2f, 1.0f};
+    float starSize = 84.0f;
+  };
+
+  /// The hint: a button at the bottom right and the H key show the next swipe of an optimal
+  /// line as an arrow over the board.
+  struct HintSettings {
+    bool enabled = true;
+    engine::Vector2 buttonSize{200.0f, 120.0f};
+    /// Distance of the button's centre from the bottom-right corner of the screen.
+    engine::Vector2 buttonInset{150.0f, 250.0f};
+    float buttonFontSize = 48.0f;
+    std::string buttonText = "HINT";
+    engine::Color arrowColor{1.0f, 0.92f, 0.25f, 0.92f};
+    /// Width of the arrow across its direction, in cells.
+    float arrowWidth = 0.6f;
+    float messageFontSize = 50.0f;
+    /// Height of the message's centre above the bottom of the screen.
+    float messageBottom = 400.0f;
+  };
+
+  /// A drawn check or cross beside the number on a boss's panel, for players who cannot tell
+  /// its warn and pass colours apart.
+  struct BossSymbolSettings {
+    bool enabled = true;
+    /// Side of the round badge, in panel canvas units.
+    float size = 64.0f;
+    engine::Color badgeColor{1.0f, 1.0f, 1.0f, 1.0f};
+    engine::Color checkColor{0.1f, 0.5f, 0.2f, 1.0f};
+    engine::Color crossColor{0.7f, 0.08f, 0.1f, 1.0f};
+  };
+
   /// One particle burst's emitter: the directions it throws particles in (a cone around its
   /// up, or every way), the radius they start within, their speed and lifetime ranges, the
   /// share of gravity they feel, and their size at birth and at death. How many particles a
@@ -283,6 +322,9 @@ struct GameSettings {
   HudSettings hud;
   SettingsPanelSettings settingsPanel;
   ReplaySettings replays;
+  ParSettings par;
+  HintSettings hint;
+  BossSymbolSettings bossSymbol;
   /// The enemies' hit effects: the slice (or a stone's shatter) and the throw (or a money
   /// boss's coin burst), and the sparks of a stone being drilled.
   BurstSettings sliceEffect{.coneAngle = 60.0f};

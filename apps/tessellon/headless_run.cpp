@@ -111,6 +111,7 @@ int RunHeadless(const Options& options) {
     return PlayReplay(options, *world, driver);
   }
   SwipeDriver swipes(options.swipes, driver.Input());
+  if (options.hint) swipes.HintWhenDone();
   DeathWatch deaths;
   StartGame(*world, options);
   std::optional<ReplayRecorder> recorder;

@@ -1,4 +1,4 @@
-// Picks a free floor cell away from every unit, a visible part of the hero and of an ordinary
+// Picks a free floor cell away from every unit and clear of the HUD's buttons, a visible part of the hero and of an ordinary
 // enemy for the mode being played, and projects them through the main camera.
 #include "tessellon/screen_probe.h"
 
@@ -9,6 +9,8 @@
 #include "engine/atomic_file.h"
 #include "engine/game_object.h"
 #include "engine/render/camera.h"
+#include "engine/ui/button.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/world.h"
 #include "game/board/board.h"
 #include "game/units/enemy_unit.h"
@@ -72,6 +74,23 @@ json ProbeScreen(engine::World& world, const json& report) {
     if (enemy == nullptr || (enemy->IsBoss() && !candidate->IsBoss())) enemy = candidate;
   }
 
+  // The HUD's buttons hide the floor under them.
+  std::vector<engine::Button*> buttons;
+  world.FindObjectsOfType(buttons);
+  const auto underButton = [&](engine::Vector2 cell) {
+    const engine::Vector3 screen = camera->WorldToScreenPoint(Board::BoardToWorldPos(cell));
+    for (const engine::Button* button : buttons) {
+      const auto* rect = button->GetGameObject()->GetComponent<engine::RectTransform>();
+      if (rect == nullptr || !button->GetGameObject()->ActiveInHierarchy()) continue;
+      const engine::Rect area = rect->ScreenRect();
+      if (screen.x >= area.x - 4.0f && screen.x <= area.x + area.width + 4.0f &&
+          screen.y >= area.y - 4.0f && screen.y <= area.y + area.height + 4.0f) {
+        return true;
+      }
+    }
+    return false;
+  };
+
   // The open cell farthest from every unit.
   float bestDistance = -1.0f;
   engine::Vector2 bestCell{0.0f};
@@ -79,6 +98,7 @@ json ProbeScreen(engine::World& world, const json& report) {
     for (int col = 0; col < board->BoardWidth(); ++col) {
       if (!IsOpenCell(world, mode, row, col)) continue;
       const engine::Vector2 cell(static_cast<float>(row), static_cast<float>(col));
+      if (underButton(cell)) continue;
       float nearest = 1e9f;
       for (engine::Vector2 unit : occupied) nearest = std::min(nearest, engine::Distance(cell, unit));
       if (nearest > bestDistance) {

@@ -17,7 +17,14 @@ int SwipeDriver::Given() const {
 }
 
 void SwipeDriver::AfterFrame(bool inGame, const engine::ScreenInfo& screen) {
-  if (_next >= _swipes.size() || !_input->Idle() || !inGame) return;
+  if (!_input->Idle() || !inGame) return;
+  if (_next >= _swipes.size()) {
+    if (_hint && !_hinted) {
+      _input->PressKey(engine::KeyCode::H);
+      _hinted = true;
+    }
+    return;
+  }
   const float width = static_cast<float>(screen.width);
   const float height = static_cast<float>(screen.height);
   const engine::Vector2 from(width * 0.5f, height * 0.5f);

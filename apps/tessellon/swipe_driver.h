@@ -23,8 +23,13 @@ class SwipeDriver {
   /// queues the next swipe's drag (press at the screen's centre, move, release).
   void AfterFrame(bool inGame, const engine::ScreenInfo& screen);
 
-  /// Every drag has been queued and played out.
-  [[nodiscard]] bool Finished() const { return _next >= _swipes.size() && _input->Idle(); }
+  /// After the last swipe, once the game waits again, press the hint key once.
+  void HintWhenDone() { _hint = true; }
+
+  /// Every drag (and the hint's key press) has been queued and played out.
+  [[nodiscard]] bool Finished() const {
+    return _next >= _swipes.size() && _input->Idle() && (!_hint || _hinted);
+  }
   /// Swipes whose drag has been played out.
   [[nodiscard]] int Given() const;
   [[nodiscard]] std::size_t Count() const { return _swipes.size(); }
@@ -33,6 +38,8 @@ class SwipeDriver {
   std::vector<Tessellon::Common::InputEvent> _swipes;
   engine::ScriptedInput* _input;
   std::size_t _next = 0;
+  bool _hint = false;
+  bool _hinted = false;
 };
 
 /// The window's input with scripted drags laid over it: while a script step is pending the

@@ -30,6 +30,7 @@ std::vector<engine::CommandLine::Option> AllOptions() {
       {"stage", true, "S", "start at stage S (stored as the last stage)"},
       {"level-file", true, "FILE", "play this level file instead of the stage's level"},
       {"swipes", true, "\"R U L D\"", "swipe these directions, each when the game waits for one"},
+      {"hint", false, "", "ask for a hint (the H key) once every swipe has been given"},
       {"dt", true, "SECONDS", "headless: seconds per frame (default 1/60)"},
       {"report", true, "FILE|-", "headless: write the result as JSON to FILE or standard output"},
       {"probe", true, "FILE", "window: with --screenshot, where the board's objects are on screen"},
@@ -133,6 +134,7 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
   options.exitWhenPlayable = commandLine.Has("exit-when-playable");
   options.dev = commandLine.Has("dev");
   options.stats = commandLine.Has("stats");
+  options.hint = commandLine.Has("hint");
 
   std::filesystem::path path;
   if (commandLine.Has("data-dir")) {

@@ -34,6 +34,8 @@ struct Options {
   std::optional<std::filesystem::path> levelFile;
   /// Swipes given, in order, each as soon as the game waits for one.
   std::vector<Tessellon::Common::InputEvent> swipes;
+  /// Presses the hint key once every swipe has been given and the game waits again.
+  bool hint = false;
   /// Ends the run at the end of the first frame in the InGame state (start-up timing).
   bool exitWhenPlayable = false;
   /// Prints the medians per frame at exit (see FrameStats).

@@ -82,10 +82,11 @@ int RunWindowed(const Options& options) {
   app.onStart = [&](engine::WindowedApp& running) {
     started = true;
     engine::World& w = running.GetWorld();
-    if (!options.swipes.empty()) {
+    if (!options.swipes.empty() || options.hint) {
       input = std::make_unique<OverlaidInput>(running.Input());
       w.SetInputSource(input.get());
       swipes.emplace(options.swipes, input->Script());
+      if (options.hint) swipes->HintWhenDone();
     }
     StartGame(w, options);
     if (options.recordFile) {

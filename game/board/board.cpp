@@ -1,6 +1,9 @@
 // Board: grid-to-world geometry, read access and scene wiring.
 #include "game/board/board.h"
 
+#include <cstddef>
+#include <cstdint>
+
 #include "engine/game_object.h"
 #include "engine/transform.h"
 #include "game/board/cell.h"
@@ -62,6 +65,24 @@ void Board::RefreshBossEnemyPanel() {
   for (const engine::Ref<EnemyUnit>& pawn : _enemyPawns) {
     if (EnemyUnit* enemy = pawn.Get(); enemy != nullptr) enemy->RefreshPanelColor(expected);
   }
+}
+
+LevelSolver::Position Board::LivePosition() const {
+  LevelSolver::Position position;
+  position.cell = ListIndex(_curCellIndex);
+  const PlayerUnit* player = _player.Get();
+  position.level = player != nullptr ? player->ExpectedLevel() : 1;
+  std::size_t enemy = 0;
+  for (std::size_t i = 0; i < _levelInfo.CellInfos.size(); ++i) {
+    if (_levelInfo.CellInfos[i].Type != TileKeyType::Enemy) continue;
+    const EnemyUnit* unit = i < _cells.size() ? EnemyOnCell(_cells[i]) : nullptr;
+    if (unit != nullptr && unit->IsCount()) {
+      if (position.defeated.size() <= enemy / 64) position.defeated.resize(enemy / 64 + 1, 0);
+      position.defeated[enemy / 64] |= std::uint64_t{1} << (enemy % 64);
+    }
+    ++enemy;
+  }
+  return position;
 }
 
 EnemyUnit* Board::EnemyOnCell(const Cell* cell) {

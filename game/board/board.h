@@ -15,6 +15,7 @@
 #include "game/game_mode.h"
 #include "game/input_event.h"
 #include "game/level/level_info.h"
+#include "game/rules/level_solver.h"
 #include "game/rules/swipe_rule.h"
 
 namespace engine {
@@ -153,6 +154,12 @@ class Board : public engine::Behaviour {
   }
   /// Swipes that started a play sequence since the last Init.
   [[nodiscard]] int SwipesMoved() const { return _swipesMoved; }
+  /// The level being played, as Init copied it.
+  [[nodiscard]] const LevelInfo& CurrentLevel() const { return _levelInfo; }
+  /// Where play stands, for the level tools' solver over RuleBoard(CurrentLevel()): the hero's
+  /// cell and expected level and the enemies claimed so far (numbered in tile order, as the
+  /// rule board numbers them).
+  [[nodiscard]] LevelSolver::Position LivePosition() const;
   [[nodiscard]] int BoardWidth() const { return _boardWidth; }
   [[nodiscard]] int BoardHeight() const { return _boardHeight; }
   [[nodiscard]] engine::Vector3 CamPos_Normal() const { return _camPos_Normal; }

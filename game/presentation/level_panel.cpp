@@ -199,7 +199,30 @@ void LevelPanel::Release() {
       HasRef(canvas != nullptr, MISSING_CANVAS, "Release", "TF_Canvas")) {
     canvas->SetRotation(engine::QuaternionIdentity());
   }
+  if (engine::Image* symbol = IMG_Symbol.Get()) symbol->GetGameObject()->SetActive(false);
+  _symbol.reset();
   GetGameObject()->SetActive(false);
+}
+
+void LevelPanel::ShowBossSymbol(bool beatable) {
+  engine::Image* symbol = IMG_Symbol.Get();
+  if (symbol == nullptr) return;
+  if (_symbol != beatable) symbol->SetSprite(beatable ? _checkSprite : _crossSprite);
+  _symbol = beatable;
+  symbol->GetGameObject()->SetActive(true);
+}
+
+std::optional<bool> LevelPanel::BossSymbol() const {
+  const engine::Image* symbol = IMG_Symbol.Get();
+  if (symbol == nullptr || !symbol->GetGameObject()->ActiveSelf()) return std::nullopt;
+  return _symbol;
+}
+
+void LevelPanel::SetIMG_Symbol(engine::Image* image, engine::Sprite check, engine::Sprite cross) {
+  IMG_Symbol = image;
+  _checkSprite = std::move(check);
+  _crossSprite = std::move(cross);
+  _symbol.reset();
 }
 
 }  // namespace Tessellon::Common

@@ -3,6 +3,7 @@
 // to show how far the drill gets into the stone.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -48,8 +49,17 @@ class LevelPanel : public Tessellon::LevelPanel_Base {
   /// Drains the mask to the share of the stone the player's level cannot cover while the
   /// number counts down to what is left, then calls back. `enemyLevel` is at least 1.
   void DisplayProgress(int playerLevel, int enemyLevel, Action callback);
-  /// Mask full again, canvas rotation identity, panel hidden.
+  /// Mask full again, canvas rotation identity, boss symbol and panel hidden.
   void Release();
+
+  /// The badge beside a boss's number that tells, besides the plate's colour, whether the
+  /// hero can beat it: a check when `beatable`, a cross otherwise. Does nothing on a panel
+  /// without a symbol image (the hero's, or with the symbols switched off).
+  void ShowBossSymbol(bool beatable);
+  /// The symbol shown: true for the check, false for the cross, nullopt for none.
+  [[nodiscard]] std::optional<bool> BossSymbol() const;
+  /// The badge image and its two pictures.
+  void SetIMG_Symbol(engine::Image* image, engine::Sprite check, engine::Sprite cross);
 
   void SetAnimator(engine::Animator* animator) { _animator = animator; }
   void SetIMG_Mask(engine::Image* mask) { IMG_Mask = mask; }
@@ -69,6 +79,10 @@ class LevelPanel : public Tessellon::LevelPanel_Base {
 
   engine::Ref<engine::Animator> _animator;
   engine::Ref<engine::Image> IMG_Mask;
+  engine::Ref<engine::Image> IMG_Symbol;
+  engine::Sprite _checkSprite;
+  engine::Sprite _crossSprite;
+  std::optional<bool> _symbol;
   engine::RoutineHandle _co_levelup;
 
   /// The running count-up's format, copied so the caller's string may go away.

@@ -7,7 +7,11 @@
 
 #include "engine/log.h"
 #include "game/game_manager.h"
+#include "game/board/board.h"
 #include "game/level/level_info.h"
+#include "game/par_record.h"
+#include "game/presentation/par_view.h"
+#include "game/presentation/swipe_hint.h"
 
 namespace Tessellon::Common {
 
@@ -40,6 +44,9 @@ bool MainUI::HasWidget(bool present, unsigned bit, const char* method, const cha
 }
 
 void MainUI::Init(const LevelInfo& levelInfo, int stage) {
+  _par = levelInfo.LimitCount;
+  if (SwipeHint* hint = _swipeHint.Get(); hint != nullptr) hint->BeginLevel();
+  if (ParView* par = _parView.Get(); par != nullptr) par->Hide();
   HasWidget(static_cast<bool>(GO_ClearPanel), MISSING_CLEAR, "Init", "GO_ClearPanel");
   HasWidget(static_cast<bool>(GO_FailPanel), MISSING_FAIL, "Init", "GO_FailPanel");
   SetShown(GO_ClearPanel, false);
@@ -62,9 +69,33 @@ void MainUI::Init(const LevelInfo& levelInfo, int stage) {
 void MainUI::Release() {
   SetShown(GO_ClearPanel, false);
   SetShown(GO_FailPanel, false);
+  if (SwipeHint* hint = _swipeHint.Get(); hint != nullptr) hint->Hide();
 }
 
-void MainUI::SetResultUI(bool isClear) { SetShown(isClear ? GO_ClearPanel : GO_FailPanel, true); }
+void MainUI::SetResultUI(bool isClear) {
+  if (isClear) ShowPar();
+  SetShown(isClear ? GO_ClearPanel : GO_FailPanel, true);
+}
+
+void MainUI::ShowPar() {
+  ParView* view = _parView.Get();
+  if (view == nullptr) return;
+  const GameManager* manager = GameManager::Instance();
+  const Board* board = manager != nullptr ? manager->GameBoard() : nullptr;
+  if (board == nullptr) {
+    view->Hide();
+    return;
+  }
+  const SwipeHint* hint = _swipeHint.Get();
+  const int hints = hint != nullptr ? hint->HintsUsed() : 0;
+  const int level = manager->LevelFileOverride().empty() ? manager->CurrentLevelNumber() : 0;
+  const ParRecord::Outcome record = ParRecord::Offer(level, board->SwipesMoved(), hints);
+  view->Show(board->SwipesMoved(), _par, hints, record, level >= 1);
+}
+
+void MainUI::SetParView(ParView* view) { _parView = view; }
+
+void MainUI::SetSwipeHint(SwipeHint* hint) { _swipeHint = hint; }
 
 void MainUI::SetRemainCount(int remain) {
   engine::Label* label = TMP_Remain.Get();

@@ -4,11 +4,14 @@
 
 #include <string>
 
+#include "engine/ref.h"
 #include "game/presentation/main_ui_base.h"
 
 namespace Tessellon::Common {
 
 class LevelInfo;
+class ParView;
+class SwipeHint;
 
 /// Three states per level: playing (both panels hidden), cleared, failed. The scene binds the
 /// two buttons to this view with BindButton.
@@ -22,7 +25,9 @@ class MainUI : public MainUI_Base {
   void Init(const LevelInfo& levelInfo, int stage);
   /// Hides both panels.
   void Release();
-  /// Shows the clear panel (true) or the fail panel (false); the other keeps its state.
+  /// Shows the clear panel (true) or the fail panel (false); the other keeps its state. With
+  /// a par view, the clear panel shows the swipes used against the level's par and its best,
+  /// which a clear of a level of the series records.
   void SetResultUI(bool isClear);
   /// Shows `remain` swipes left.
   void SetRemainCount(int remain);
@@ -33,10 +38,22 @@ class MainUI : public MainUI_Base {
   [[nodiscard]] bool IsClearShown() const;
   [[nodiscard]] bool IsFailShown() const;
 
+  /// The clear panel's par line and the hint, both optional (their switches may be off).
+  void SetParView(ParView* view);
+  void SetSwipeHint(SwipeHint* hint);
+  /// The par of the level given to the last Init (its LimitCount).
+  [[nodiscard]] int Par() const { return _par; }
+
  private:
   /// Logs each missing widget once for this view; true when `present`.
   bool HasWidget(bool present, unsigned bit, const char* method, const char* field);
 
+  /// Fills the par line for the clear just shown.
+  void ShowPar();
+
+  engine::Ref<ParView> _parView;
+  engine::Ref<SwipeHint> _swipeHint;
+  int _par = 0;
   std::string _textBuffer;  // reused for label texts
   unsigned _reported = 0;   // missing widgets already reported, one bit each
 };

@@ -253,11 +253,13 @@ void BuildEnemy(GameObject& root, const Look& look, const GameSettings& settings
 
   GameObject* coinParent = ModelKit::Group(self, "CoinParent");
   // A money boss's bag rides on top of its coin stack, and its panel with it; elsewhere the
-  // panel stays up while the model is hidden (a boss stone shows its progress on it).
+  // panel stays up while the model is hidden (a boss stone shows its progress on it). Every
+  // panel carries the boss symbol: a tile makes its enemy a boss whatever template it names.
   Transform* panelParent = look.kind == Kind::Money ? parts.model->GetTransform() : self;
   LevelPanel* levelPanel = PanelTemplates::BuildLevelPanel(
       panelParent, Vector3(0.0f, settings.panels.enemyPanelHeight * scale, 0.3f), settings,
-      PanelTemplates::LevelPanelStyle{e.warnColor, look.kind == Kind::Mining && look.boss, false});
+      PanelTemplates::LevelPanelStyle{e.warnColor, look.kind == Kind::Mining && look.boss, false,
+                                      settings.bossSymbol.enabled});
   ExpPanel* expPanel = PanelTemplates::BuildExpPanel(
       self, Vector3(0.0f, settings.panels.expPanelHeight * scale, 0.0f), settings);
 

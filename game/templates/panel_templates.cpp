@@ -2,6 +2,7 @@
 // rectangle that the panel's animator scales and lifts, and the plate, mask and text on it.
 #include "game/templates/panel_templates.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "game/game_settings.h"
 #include "game/presentation/level_panel.h"
 #include "game/templates/model_kit.h"
+#include "game/templates/symbol_textures.h"
 
 namespace Tessellon::Common::PanelTemplates {
 namespace {
@@ -110,6 +112,16 @@ LevelPanel* BuildLevelPanel(engine::Transform* parent, Vector3 localPosition,
   }
   engine::Label* text = ModelKit::AddLabel(*ModelKit::FillRect(pop->GetTransform(), "Level"), "",
                                            look.levelFontSize, look.textColor);
+  engine::Image* symbol = nullptr;
+  if (style.withSymbol) {
+    // A round badge over the plate's right end, beside the number, at the plate's height.
+    const GameSettings::BossSymbolSettings& badge = settings.bossSymbol;
+    engine::RectTransform* rect = ModelKit::Rect(
+        pop->GetTransform(), "Symbol", Vector2(1.0f, 0.5f), Vector2(badge.size * 0.15f, 0.0f),
+        Vector2(badge.size, badge.size));
+    symbol = ModelKit::AddImage(*rect, engine::Color::WHITE, false);
+    rect->GetGameObject()->SetActive(false);
+  }
 
   auto* animator = root->AddComponent<engine::Animator>();
   animator->SetController(LevelPanelController());
@@ -119,6 +131,15 @@ LevelPanel* BuildLevelPanel(engine::Transform* parent, Vector3 localPosition,
   panel->SetTF_Canvas(canvas->GetTransform());
   panel->SetAnimator(animator);
   if (mask != nullptr) panel->SetIMG_Mask(mask);
+  if (symbol != nullptr) {
+    const GameSettings::BossSymbolSettings& badge = settings.bossSymbol;
+    // Drawn at twice the badge's canvas size, so it stays sharp where the panel is near.
+    const int pixels = static_cast<int>(std::clamp(badge.size * 2.0f, 16.0f, 256.0f));
+    panel->SetIMG_Symbol(
+        symbol,
+        SymbolTextures::SpriteOf(SymbolTextures::CheckBadge(pixels, badge.badgeColor, badge.checkColor)),
+        SymbolTextures::SpriteOf(SymbolTextures::CrossBadge(pixels, badge.badgeColor, badge.crossColor)));
+  }
   root->SetActive(style.visible);
   return panel;
 }

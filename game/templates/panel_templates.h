@@ -27,6 +27,8 @@ struct LevelPanelStyle {
   bool withMask = false;
   /// Shown from the start (the hero's); enemies' panels start hidden.
   bool visible = false;
+  /// Adds the boss symbol badge beside the number (bosses, when the symbols are on).
+  bool withSymbol = false;
 };
 
 /// A level panel under `parent` at `localPosition`, wired: plate, text, canvas, animator and,

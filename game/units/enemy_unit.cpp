@@ -108,6 +108,7 @@ void EnemyUnit::Init_UI(float panelRotationX) {
   if (LevelPanel* panel = GetLevelPanel(); panel != nullptr) {
     panel->Init(panelRotationX, _level);
     panel->RefreshPanelColor(_warnColor);
+    panel->ShowBossSymbol(false);  // the symbol says what the colour says
   }
 }
 
@@ -186,6 +187,7 @@ void EnemyUnit::RefreshPanelColor(int playerLevel) {
   LevelPanel* panel = GetLevelPanel();
   if (panel == nullptr) return;
   panel->RefreshPanelColor(playerLevel < _level ? _warnColor : _passColor);
+  panel->ShowBossSymbol(playerLevel >= _level);
 }
 
 void EnemyUnit::ReserveDeath(float soundPitch) { StartCoroutine(CoReserveDeath(soundPitch)); }

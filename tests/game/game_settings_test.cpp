@@ -26,6 +26,7 @@ TEST(GameSettings, WritesEveryMemberAndReadsItBackUnchanged) {
   changed.hud.clearText = "Bravo";
   changed.board.confettiColors = {engine::Color{0.2f, 0.4f, 0.6f, 1.0f}};
   changed.camera.zoomOutCurve = engine::AnimationCurve::Linear(0.0f, 0.0f, 1.0f, 1.0f);
+  changed.hint.enabled = false;
 
   const json written = changed.ToJson();
   const GameSettings read = GameSettings::FromJson(written);
@@ -33,6 +34,8 @@ TEST(GameSettings, WritesEveryMemberAndReadsItBackUnchanged) {
   EXPECT_EQ(read.pools.coinPoolBatches, 3);
   EXPECT_EQ(read.hud.clearText, "Bravo");
   EXPECT_EQ(read.camera.zoomOutCurve, changed.camera.zoomOutCurve);
+  EXPECT_FALSE(read.hint.enabled);
+  EXPECT_TRUE(read.par.enabled);
   EXPECT_EQ(log.Count(engine::LogType::Warning), 0);
 }
 
@@ -146,6 +149,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadMember{"CurveWithoutKeys", R"({"camera": {"zoomOutCurve": {"keys": "none"}}})", "camera.zoomOutCurve"},
         BadMember{"ClipPlanesCrossed", R"({"camera": {"nearClip": 50, "farClip": 10}})", "camera.nearClip"},
         BadMember{"TextAsNumber", R"({"hud": {"clearText": 3}})", "hud.clearText"},
+        BadMember{"SwitchAsNumber", R"({"hint": {"enabled": 1}})", "hint.enabled"},
+        BadMember{"SwitchAsText", R"({"bossSymbol": {"enabled": "false"}})", "bossSymbol.enabled"},
         BadMember{"NoConfettiColours", R"({"board": {"confettiColors": []}})", "board.confettiColors"},
         BadMember{"BadConfettiColour", R"({"board": {"confettiColors": ["#ffffff", "nope"]}})",
                   "board.confettiColors"},

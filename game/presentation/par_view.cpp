@@ -1,0 +1,60 @@
+// The par line's texts.
+#include "game/presentation/par_view.h"
+
+#include <fmt/format.h>
+
+namespace Tessellon::Common {
+
+namespace {
+
+void SetShown(const engine::Ref<engine::GameObject>& object, bool shown) {
+  if (engine::GameObject* go = object.Get(); go != nullptr) go->SetActive(shown);
+}
+
+void SetLabel(const engine::Ref<engine::Label>& label, const std::string& text) {
+  if (engine::Label* l = label.Get(); l != nullptr) {
+    l->SetText(text);
+    l->GetGameObject()->SetActive(!text.empty());
+  }
+}
+
+std::string TextOf(const engine::Ref<engine::Label>& label) {
+  const engine::Label* l = label.Get();
+  return l != nullptr && l->GetGameObject()->ActiveSelf() ? l->Text() : std::string();
+}
+
+}  // namespace
+
+void ParView::Show(int swipes, int par, int hints, const ParRecord::Outcome& record, bool kept) {
+  SetLabel(TMP_Swipes, par >= 1 ? fmt::format(fmt::runtime(SWIPES_FORMAT), swipes, par)
+                                : fmt::format("Swipes {}", swipes));
+  SetShown(GO_Stars, par >= 1 && swipes <= par);
+  std::string best;
+  if (kept) {
+    best = record.improved && record.previous
+               ? fmt::format(fmt::runtime(NEW_BEST_FORMAT), record.previous->swipes)
+               : fmt::format(fmt::runtime(BEST_FORMAT), record.best.swipes);
+  }
+  if (hints > 0) {
+    if (!best.empty()) best += "  -  ";
+    best += fmt::format(fmt::runtime(hints == 1 ? HINTS_FORMAT : HINTS_PLURAL_FORMAT), hints);
+  }
+  SetLabel(TMP_Best, best);
+}
+
+void ParView::Hide() {
+  SetLabel(TMP_Swipes, "");
+  SetLabel(TMP_Best, "");
+  SetShown(GO_Stars, false);
+}
+
+bool ParView::StarsShown() const {
+  const engine::GameObject* stars = GO_Stars.Get();
+  return stars != nullptr && stars->ActiveSelf();
+}
+
+std::string ParView::SwipesText() const { return TextOf(TMP_Swipes); }
+
+std::string ParView::BestText() const { return TextOf(TMP_Best); }
+
+}  // namespace Tessellon::Common
