@@ -1,6 +1,9 @@
 // The par line's texts.
 #include "game/presentation/par_view.h"
 
+#include <iterator>
+#include <string_view>
+
 #include <fmt/format.h>
 
 namespace Tessellon::Common {
@@ -11,7 +14,7 @@ void SetShown(const engine::Ref<engine::GameObject>& object, bool shown) {
   if (engine::GameObject* go = object.Get(); go != nullptr) go->SetActive(shown);
 }
 
-void SetLabel(const engine::Ref<engine::Label>& label, const std::string& text) {
+void SetLabel(const engine::Ref<engine::Label>& label, std::string_view text) {
   if (engine::Label* l = label.Get(); l != nullptr) {
     l->SetText(text);
     l->GetGameObject()->SetActive(!text.empty());
@@ -26,20 +29,28 @@ std::string TextOf(const engine::Ref<engine::Label>& label) {
 }  // namespace
 
 void ParView::Show(int swipes, int par, int hints, const ParRecord::Outcome& record, bool kept) {
-  SetLabel(TMP_Swipes, par >= 1 ? fmt::format(fmt::runtime(SWIPES_FORMAT), swipes, par)
-                                : fmt::format("Swipes {}", swipes));
+  _swipesText.clear();
+  if (par >= 1) {
+    fmt::format_to(std::back_inserter(_swipesText), fmt::runtime(SWIPES_FORMAT), swipes, par);
+  } else {
+    fmt::format_to(std::back_inserter(_swipesText), "Swipes {}", swipes);
+  }
+  SetLabel(TMP_Swipes, _swipesText);
   SetShown(GO_Stars, par >= 1 && swipes <= par);
-  std::string best;
+  _bestText.clear();
   if (kept) {
-    best = record.improved && record.previous
-               ? fmt::format(fmt::runtime(NEW_BEST_FORMAT), record.previous->swipes)
-               : fmt::format(fmt::runtime(BEST_FORMAT), record.best.swipes);
+    if (record.improved && record.previous) {
+      fmt::format_to(std::back_inserter(_bestText), fmt::runtime(NEW_BEST_FORMAT), record.previous->swipes);
+    } else {
+      fmt::format_to(std::back_inserter(_bestText), fmt::runtime(BEST_FORMAT), record.best.swipes);
+    }
   }
   if (hints > 0) {
-    if (!best.empty()) best += "  -  ";
-    best += fmt::format(fmt::runtime(hints == 1 ? HINTS_FORMAT : HINTS_PLURAL_FORMAT), hints);
+    if (!_bestText.empty()) _bestText += "  -  ";
+    fmt::format_to(std::back_inserter(_bestText),
+                   fmt::runtime(hints == 1 ? HINTS_FORMAT : HINTS_PLURAL_FORMAT), hints);
   }
-  SetLabel(TMP_Best, best);
+  SetLabel(TMP_Best, _bestText);
 }
 
 void ParView::Hide() {

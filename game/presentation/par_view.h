@@ -38,6 +38,9 @@ class ParView : public engine::Behaviour {
   engine::Ref<engine::Label> TMP_Swipes;
   engine::Ref<engine::Label> TMP_Best;
   engine::Ref<engine::GameObject> GO_Stars;
+  // Reused for the texts: a clear once warm formats them without a heap call.
+  std::string _swipesText;
+  std::string _bestText;
 };
 
 }  // namespace Tessellon::Common

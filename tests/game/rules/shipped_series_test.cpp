@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -53,6 +55,38 @@ TEST(ShippedSeries, StoredLinesAreTheSolversAndLimitCountIsThePar) {
     ++levels;
   }
   EXPECT_GE(levels, 40);
+}
+
+// Along each level's optimal line, the solver from the position reached (cell, level, enemies
+// defeated) needs exactly the swipes the line has left: what a hint relies on.
+TEST(ShippedSeries, FromEveryPositionOnTheLineTheRestOfTheLineIsOptimal) {
+  const std::filesystem::path assets = test::GameAssetsDir();
+  if (assets.empty()) GTEST_SKIP() << "the test build does not know the staged assets";
+  const engine::TemplateRef any = engine::Template::Create("Any", {});
+  int positions = 0;
+  for (int n = 1;; ++n) {
+    const auto file = assets / "LevelInfos" / fmt::format("Level{}.json", n);
+    if (!std::filesystem::exists(file)) break;
+    const std::optional<LevelInfo> level =
+        LevelFile::Read(file, [&](std::string_view) { return any; });
+    ASSERT_TRUE(level.has_value());
+    const RuleBoard board(*level);
+    const LevelSolver::Options options{.countLines = false};
+    const std::vector<SwipeRule::Direction> line = LevelSolver::Solve(board, options).line;
+    LevelSolver::Position here = LevelSolver::StartOf(board);
+    for (std::size_t played = 0; played < line.size(); ++played) {
+      const LevelSolver::Solution rest = LevelSolver::Solve(board, here, options);
+      ASSERT_EQ(rest.result, LevelSolver::Result::Solved) << "Level" << n << " after " << played;
+      EXPECT_EQ(rest.par, static_cast<int>(line.size() - played)) << "Level" << n << " after " << played;
+      LevelSolver::Position along = here;
+      EXPECT_EQ(LevelSolver::Play(board, along, rest.line), SwipeRule::Outcome::Cleared)
+          << "Level" << n << " after " << played;
+      const SwipeRule::Outcome step = LevelSolver::Play(board, here, {line[played]});
+      EXPECT_EQ(step, played + 1 == line.size() ? SwipeRule::Outcome::Cleared : SwipeRule::Outcome::Moved);
+      ++positions;
+    }
+  }
+  EXPECT_GT(positions, 200);
 }
 
 }  // namespace
