@@ -52,6 +52,9 @@ void ScriptedInput::PressKey(KeyCode key) {
   _steps.emplace_back(StepKind::KeyUp, Vector2{}, key);
 }
 
+void ScriptedInput::HoldKey(KeyCode key) { _steps.emplace_back(StepKind::KeyDown, Vector2{}, key); }
+void ScriptedInput::ReleaseKey(KeyCode key) { _steps.emplace_back(StepKind::KeyUp, Vector2{}, key); }
+
 void ScriptedInput::Type(std::string_view text) {
   _steps.emplace_back(StepKind::Text, Vector2{}, KeyCode::None, std::string(text));
 }

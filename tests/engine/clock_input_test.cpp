@@ -81,6 +81,22 @@ TEST(Input, ScriptedPointerGivesOneEdgePerFrame) {
   w.driver->RunFrame();
   EXPECT_TRUE(engine::Input::GetKeyUp(engine::KeyCode::LeftArrow));
   EXPECT_FALSE(engine::Input::GetKey(engine::KeyCode::LeftArrow));
+
+  // A chord: Control stays held while S goes down and up.
+  input.HoldKey(engine::KeyCode::Control);
+  input.PressKey(engine::KeyCode::S);
+  input.ReleaseKey(engine::KeyCode::Control);
+  w.driver->RunFrame();
+  EXPECT_TRUE(engine::Input::GetKeyDown(engine::KeyCode::Control));
+  w.driver->RunFrame();
+  EXPECT_TRUE(engine::Input::GetKeyDown(engine::KeyCode::S));
+  EXPECT_TRUE(engine::Input::GetKey(engine::KeyCode::Control));
+  w.driver->RunFrame();
+  EXPECT_TRUE(engine::Input::GetKeyUp(engine::KeyCode::S));
+  EXPECT_TRUE(engine::Input::GetKey(engine::KeyCode::Control));
+  w.driver->RunFrame();
+  EXPECT_TRUE(engine::Input::GetKeyUp(engine::KeyCode::Control));
+  EXPECT_TRUE(input.Idle());
 }
 
 TEST(Screen, HeadlessDefaultIsAPortraitPhone) {

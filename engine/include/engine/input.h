@@ -21,6 +21,13 @@ enum class KeyCode : std::uint8_t {
   Space, Return, Escape, Backspace, Tab,
   F1, F2, F3,
   H,
+  // Added after the first set, so the values above keep their numbers.
+  Delete, Control, Shift,
+  Alpha0, Alpha1, Alpha2, Alpha3, Alpha4, Alpha5, Alpha6, Alpha7, Alpha8, Alpha9,
+  B, C, E, F, G, I, J, K, L, M, N, O, P, Q, R, T, U, V, X, Y, Z,
+  Minus, Equals, LeftBracket, RightBracket, Comma, Period,
+  PageUp, PageDown, Home, End,
+  F4, F5, F6, F7, F8, F9, F10, F11, F12,
   Count
 };
 
@@ -108,6 +115,11 @@ class ScriptedInput final : public InputSource {
   void Drag(Vector2 from, Vector2 to, int moveFrames);
   /// A key goes down in the next queued frame and up in the one after it.
   void PressKey(KeyCode key);
+  /// A key goes down in the next queued frame and stays held until ReleaseKey: with PressKey
+  /// in between, a chord such as Control+S.
+  void HoldKey(KeyCode key);
+  /// A held key goes up in the next queued frame.
+  void ReleaseKey(KeyCode key);
   /// `text` is typed in the next queued frame (cut to what one frame carries).
   void Type(std::string_view text);
 

@@ -39,8 +39,54 @@ KeyCode KeyCodeFromSdl(std::int32_t sdlKey) {
     case SDLK_F2: return KeyCode::F2;
     case SDLK_F3: return KeyCode::F3;
     case SDLK_h: return KeyCode::H;
-    default: return KeyCode::None;
+    case SDLK_DELETE: return KeyCode::Delete;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+    case SDLK_LGUI:
+    case SDLK_RGUI: return KeyCode::Control;  // Command on a Mac keyboard
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT: return KeyCode::Shift;
+    case SDLK_MINUS:
+    case SDLK_KP_MINUS: return KeyCode::Minus;
+    case SDLK_EQUALS:
+    case SDLK_PLUS:
+    case SDLK_KP_PLUS: return KeyCode::Equals;
+    case SDLK_LEFTBRACKET: return KeyCode::LeftBracket;
+    case SDLK_RIGHTBRACKET: return KeyCode::RightBracket;
+    case SDLK_COMMA: return KeyCode::Comma;
+    case SDLK_PERIOD: return KeyCode::Period;
+    case SDLK_PAGEUP: return KeyCode::PageUp;
+    case SDLK_PAGEDOWN: return KeyCode::PageDown;
+    case SDLK_HOME: return KeyCode::Home;
+    case SDLK_END: return KeyCode::End;
+    default: break;
   }
+  if (sdlKey >= SDLK_0 && sdlKey <= SDLK_9) {
+    return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + (sdlKey - SDLK_0));
+  }
+  if (sdlKey >= SDLK_KP_1 && sdlKey <= SDLK_KP_9) {
+    return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha1) + (sdlKey - SDLK_KP_1));
+  }
+  if (sdlKey == SDLK_KP_0) return KeyCode::Alpha0;
+  if (sdlKey >= SDLK_F4 && sdlKey <= SDLK_F12) {
+    return static_cast<KeyCode>(static_cast<int>(KeyCode::F4) + (sdlKey - SDLK_F4));
+  }
+  // Letters not read above, in alphabetical order of the enum.
+  static constexpr struct {
+    std::int32_t sdl;
+    KeyCode code;
+  } LETTERS[] = {{SDLK_b, KeyCode::B}, {SDLK_c, KeyCode::C}, {SDLK_e, KeyCode::E},
+                 {SDLK_f, KeyCode::F}, {SDLK_g, KeyCode::G},
+                 {SDLK_i, KeyCode::I}, {SDLK_j, KeyCode::J}, {SDLK_k, KeyCode::K},
+                 {SDLK_l, KeyCode::L}, {SDLK_m, KeyCode::M}, {SDLK_n, KeyCode::N},
+                 {SDLK_o, KeyCode::O}, {SDLK_p, KeyCode::P}, {SDLK_q, KeyCode::Q},
+                 {SDLK_r, KeyCode::R}, {SDLK_t, KeyCode::T}, {SDLK_u, KeyCode::U},
+                 {SDLK_v, KeyCode::V}, {SDLK_x, KeyCode::X}, {SDLK_y, KeyCode::Y},
+                 {SDLK_z, KeyCode::Z}};
+  for (const auto& letter : LETTERS) {
+    if (letter.sdl == sdlKey) return letter.code;
+  }
+  return KeyCode::None;
 }
 
 SdlInput::SdlInput(World& world, Window& window) : _world(&world), _window(&window) {

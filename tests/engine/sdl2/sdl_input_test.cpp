@@ -17,6 +17,27 @@ namespace {
 using engine::Vector2;
 using engine::Vector2Int;
 
+TEST(KeyCodeFromSdl, ReadsTheKeysOfAnEditorAndNothingElse) {
+  struct Case {
+    SDL_Keycode sdl;
+    engine::KeyCode expected;
+  };
+  const Case cases[] = {
+      {SDLK_s, engine::KeyCode::S},          {SDLK_z, engine::KeyCode::Z},
+      {SDLK_b, engine::KeyCode::B},          {SDLK_0, engine::KeyCode::Alpha0},
+      {SDLK_9, engine::KeyCode::Alpha9},     {SDLK_KP_3, engine::KeyCode::Alpha3},
+      {SDLK_KP_0, engine::KeyCode::Alpha0},  {SDLK_LCTRL, engine::KeyCode::Control},
+      {SDLK_RGUI, engine::KeyCode::Control}, {SDLK_RSHIFT, engine::KeyCode::Shift},
+      {SDLK_DELETE, engine::KeyCode::Delete}, {SDLK_PLUS, engine::KeyCode::Equals},
+      {SDLK_KP_MINUS, engine::KeyCode::Minus}, {SDLK_F4, engine::KeyCode::F4},
+      {SDLK_F12, engine::KeyCode::F12},      {SDLK_F3, engine::KeyCode::F3},
+      {SDLK_PAGEDOWN, engine::KeyCode::PageDown}, {SDLK_CAPSLOCK, engine::KeyCode::None},
+      {SDLK_F13, engine::KeyCode::None},     {SDLK_KP_PERIOD, engine::KeyCode::None}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(engine::KeyCodeFromSdl(c.sdl), c.expected) << SDL_GetKeyName(c.sdl);
+  }
+}
+
 TEST(WindowToDrawablePoint, ScalesIntoPixelsAndFlipsToBottomLeft) {
   struct Case {
     Vector2 point;
@@ -183,7 +204,7 @@ TEST_F(SdlInputTest, FirstFingerDrivesThePointerUntilItLifts) {
 TEST_F(SdlInputTest, KeysGiveOneEdgeEachAndRepeatsAreIgnored) {
   Key(SDL_KEYDOWN, SDLK_SPACE);
   Key(SDL_KEYDOWN, SDLK_SPACE, 1);
-  Key(SDL_KEYDOWN, SDLK_z);  // not a key the engine reads
+  Key(SDL_KEYDOWN, SDLK_CAPSLOCK);  // not a key the engine reads
   Key(SDL_KEYDOWN, SDLK_KP_ENTER);
   NextFrame();
   EXPECT_TRUE(KeyState(engine::KeyCode::Space).wentDown);
