@@ -372,7 +372,7 @@ std::string LevelFile::Serialize(const LevelInfo& info) {
 }
 
 bool LevelFile::Write(const std::filesystem::path& file, const LevelInfo& info,
-                      std::string* error) {
+                      std::string* error, engine::AtomicWriteOptions options) {
   if (!AllFinite(info)) {
     Report(fmt::format("[LevelFile] {}: cannot write a value that is not a finite number",
                        file.string()),
@@ -380,7 +380,7 @@ bool LevelFile::Write(const std::filesystem::path& file, const LevelInfo& info,
     return false;
   }
   std::string writeError;
-  if (!engine::WriteFileAtomically(file, Serialize(info), &writeError)) {
+  if (!engine::WriteFileAtomically(file, Serialize(info), &writeError, options)) {
     Report(fmt::format("[LevelFile] {}: cannot write the file: {}", file.string(), writeError),
            error);
     return false;

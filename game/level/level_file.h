@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/atomic_file.h"
 #include "engine/template.h"
 #include "game/level/level_info.h"
 
@@ -41,10 +42,10 @@ class LevelFile {
 
   /// The level as JSON text (templates by name, null when none).
   [[nodiscard]] static std::string Serialize(const LevelInfo& info);
-  /// Writes the level atomically. On failure returns false with the reason in `*error`, or
-  /// logged when `error` is null.
+  /// Writes the level atomically (engine::WriteFileAtomically with `options`). On failure
+  /// returns false with the reason in `*error`, or logged when `error` is null.
   static bool Write(const std::filesystem::path& file, const LevelInfo& info,
-                    std::string* error = nullptr);
+                    std::string* error = nullptr, engine::AtomicWriteOptions options = {});
 
   /// The first invariant `info` breaks, as a short rule text; empty when it is a valid level.
   /// (Whether an enemy's template is known is checked by the reader, through its resolver.)

@@ -20,6 +20,7 @@
 #include "engine/random.h"
 #include "engine/template.h"
 #include "game/level/level_file.h"
+#include "game/rules/level_check.h"
 #include "game/rules/level_framing.h"
 #include "game/rules/level_generator.h"
 #include "game/rules/level_solver.h"
@@ -152,29 +153,9 @@ std::string ValidateLevel(const fs::path& file, const Templates& templates, std:
   std::string error;
   const std::optional<LevelInfo> level = LevelFile::Read(file, templates.Resolver(), &error);
   if (!level) return error;
-  for (std::size_t i = 0; i < level->CellInfos.size(); ++i) {
-    const CellInfo& cell = level->CellInfos[i];
-    const int w = level->Width;
-    const engine::Vector2 place(static_cast<float>(static_cast<int>(i) / w),
-                                static_cast<float>(static_cast<int>(i) % w));
-    if (cell.CellIndex != place) {
-      return fmt::format("CellInfos[{}].CellIndex is ({}, {}), its place is ({}, {})", i,
-                         cell.CellIndex.x, cell.CellIndex.y, place.x, place.y);
-    }
-    if (cell.Type == TileKeyType::Enemy && cell.IsBoss != (cell.KeyPrefab == templates.boss)) {
-      return fmt::format("CellInfos[{}]: IsBoss does not match its template", i);
-    }
-  }
-  if (std::string off = LevelFraming::Check(*level); !off.empty()) return off;
+  if (std::string broken = LevelCheck::Static(*level); !broken.empty()) return broken;
   const LevelSolver::Solution s = LevelSolver::Solve(RuleBoard(*level));
-  if (s.result == LevelSolver::Result::Unsolvable) return "no line of swipes clears it";
-  if (s.result == LevelSolver::Result::Unknown) {
-    return fmt::format("the solver stopped at its cap of {} states", s.nodes);
-  }
-  if (level->LimitCount != s.par) {
-    return fmt::format("LimitCount is {}, the par is {} ({})", level->LimitCount, s.par,
-                       LevelSolver::LineText(s.line));
-  }
+  if (std::string wrong = LevelCheck::AgainstSolution(*level, s); !wrong.empty()) return wrong;
   summary = fmt::format("par {} ({}), {}, {} dead ends, {} of {} bosses pressing", s.par,
                         LevelSolver::LineText(s.line), LinesText(s.optimalLines), s.deadEnds,
                         s.bossPressure, s.bossesBeaten);
