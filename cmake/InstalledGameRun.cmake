@@ -62,3 +62,13 @@ if("tessellon-levels" IN_LIST TOOLS)
     fail("the installed tessellon-levels did not solve ${LEVEL}:\n${out}")
   endif()
 endif()
+
+if("tessellon-editor" IN_LIST TOOLS)
+  # The installed editor finds the installed assets by itself and sees the level as solved.
+  run(COMMAND "${PREFIX}/${BINDIR}/tessellon-editor" "${level_file}" --headless
+              --data-dir "${PREFIX}/run/editor-data" --report -)
+  string(JSON checked ERROR_VARIABLE json_error GET "${out}" checks state)
+  if(json_error OR NOT checked STREQUAL "solved")
+    fail("the installed tessellon-editor did not open and solve ${LEVEL}:\n${out}")
+  endif()
+endif()

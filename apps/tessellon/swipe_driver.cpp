@@ -43,13 +43,34 @@ void SwipeDriver::AfterFrame(bool inGame, const engine::ScreenInfo& screen) {
 
 void OverlaidInput::Poll(engine::InputFrame& frame) {
   _base->Poll(frame);
-  if (_script.Idle() && !_pointer.held) return;
+  // Keys the script holds stay held (a chord such as Control+S spans several steps) however
+  // the window reports them.
+  for (std::size_t i = 0; i < _scriptHeld.size(); ++i) {
+    if (_scriptHeld[i]) frame.keys[i].held = true;
+  }
+  const engine::Vector2 windowPointer = frame.pointer.position;
+  const bool windowMoved = windowPointer != _windowPointer;
+  _windowPointer = windowPointer;
+  if (_script.Idle() && !_pointer.held) {
+    // The pointer stays where the script left it until the window's own moves or presses.
+    if (_scripted && !windowMoved && !frame.pointer.held && !frame.pointer.wentDown) {
+      frame.pointer.position = _pointer.position;
+    } else {
+      _scripted = false;
+    }
+    return;
+  }
   // The script owns the pointer from its press to its release, edges and all.
   frame.pointer = _pointer;
   frame.pointer.wentDown = false;
   frame.pointer.wentUp = false;
   _script.Poll(frame);
   _pointer = frame.pointer;
+  _scripted = true;
+  for (std::size_t i = 0; i < _scriptHeld.size(); ++i) {
+    if (frame.keys[i].wentDown) _scriptHeld[i] = true;
+    if (frame.keys[i].wentUp) _scriptHeld[i] = false;
+  }
 }
 
 }  // namespace tessellon

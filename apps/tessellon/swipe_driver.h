@@ -2,6 +2,7 @@
 // one as soon as the game waits for a swipe.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <vector>
 
@@ -42,8 +43,9 @@ class SwipeDriver {
   bool _hinted = false;
 };
 
-/// The window's input with scripted drags laid over it: while a script step is pending the
-/// pointer follows the script; the keys, and the pointer otherwise, follow the window.
+/// The window's input with scripted input laid over it: while a script step is pending the
+/// pointer follows the script, and afterwards stays where the script left it until the window's
+/// pointer moves; keys the script holds stay held; the rest follows the window.
 class OverlaidInput final : public engine::InputSource {
  public:
   explicit OverlaidInput(engine::InputSource& base) : _base(&base) {}
@@ -54,6 +56,9 @@ class OverlaidInput final : public engine::InputSource {
   engine::InputSource* _base;
   engine::ScriptedInput _script;
   engine::InputFrame::Pointer _pointer;  // the scripted pointer as last polled
+  engine::Vector2 _windowPointer{0.0f};  // the window's pointer as last polled
+  bool _scripted = false;                // the pointer is where the script left it
+  std::array<bool, static_cast<std::size_t>(engine::KeyCode::Count)> _scriptHeld{};
 };
 
 }  // namespace tessellon
