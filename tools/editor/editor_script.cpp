@@ -62,10 +62,6 @@ KeyCode KeyCodeFromName(std::string_view name) {
       return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + (c - '0'));
     }
     switch (c) {
-      case 'a': return KeyCode::A;
-      case 'd': return KeyCode::D;
-      case 's': return KeyCode::S;
-      case 'w': return KeyCode::W;
       case '-': return KeyCode::Minus;
       case '=':
       case '+': return KeyCode::Equals;
@@ -75,14 +71,12 @@ KeyCode KeyCodeFromName(std::string_view name) {
       case '.': return KeyCode::Period;
       default: break;
     }
-    if (c >= 'a' && c <= 'z') {
-      // The letters added after a, d, s and w, in order.
-      static constexpr std::string_view LATER = "bcefghijklmnopqrtuvxyz";
-      const std::size_t at = LATER.find(c);
-      if (at != std::string_view::npos) {
-        return static_cast<KeyCode>(static_cast<int>(KeyCode::B) + static_cast<int>(at));
-      }
-    }
+    static constexpr KeyCode LETTERS[26] = {
+        KeyCode::A, KeyCode::B, KeyCode::C, KeyCode::D, KeyCode::E, KeyCode::F, KeyCode::G,
+        KeyCode::H, KeyCode::I, KeyCode::J, KeyCode::K, KeyCode::L, KeyCode::M, KeyCode::N,
+        KeyCode::O, KeyCode::P, KeyCode::Q, KeyCode::R, KeyCode::S, KeyCode::T, KeyCode::U,
+        KeyCode::V, KeyCode::W, KeyCode::X, KeyCode::Y, KeyCode::Z};
+    if (c >= 'a' && c <= 'z') return LETTERS[c - 'a'];
     return KeyCode::None;
   }
   if (key.size() >= 2 && key[0] == 'f') {
