@@ -189,7 +189,7 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
   if (commandLine.Has("replay")) {
     if (!commandLine.GetPath("replay", path)) return Rejected(commandLine, error);
     for (const char* other : {"swipes", "stage", "level-file", "seed", "record", "dt", "fixed-dt",
-                              "reduced-motion"}) {
+                              "reduced-motion", "hint"}) {
       if (commandLine.Has(other)) {
         return Fail(error, std::string("--replay plays the run as recorded; --") + other +
                                " cannot be given with it");

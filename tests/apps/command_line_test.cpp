@@ -89,6 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadArguments{"ReplayOfAFolder", {"--headless", "--replay", "folder"}, "--replay"},
         BadArguments{"ReplayNotJson", {"--headless", "--replay", "plain"}, "is not JSON"},
         BadArguments{"ReplayWithSwipes", {"--headless", "--replay", "plain", "--swipes", "U"}, "--swipes"},
+        BadArguments{"ReplayWithAHint", {"--headless", "--replay", "plain", "--hint"}, "--hint"},
         BadArguments{"ReplayWithItsOwnStep", {"--replay", "plain", "--fixed-dt", "0.02"}, "--fixed-dt"},
         BadArguments{"UnknownOption", {"--fly"}, "--fly"},
         BadArguments{"StrayWord", {"--headless", "play"}, "play"}),
