@@ -28,6 +28,7 @@ constexpr std::pair<engine::KeyCode, const char*> KEY_NAMES[] = {
     {engine::KeyCode::Escape, "Escape"},       {engine::KeyCode::Backspace, "Backspace"},
     {engine::KeyCode::Tab, "Tab"},             {engine::KeyCode::F1, "F1"},
     {engine::KeyCode::F2, "F2"},               {engine::KeyCode::F3, "F3"},
+    {engine::KeyCode::H, "H"},
 };
 
 std::string KeyName(engine::KeyCode key) {
