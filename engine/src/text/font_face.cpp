@@ -1,6 +1,12 @@
 // FreeType faces shared per file and index, and FreeType's error texts.
 #include "font_face.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <system_error>
 #include <utility>
@@ -30,6 +36,57 @@ FreeTypeState& State() {
 
 }  // namespace
 
+// FreeType reads the file through this stream, a few bytes at a time, instead of mapping it:
+// a CJK font's glyphs lie far apart in a file of megabytes, and every mapped page touched
+// brings its neighbours into the process's resident set, while a read costs only the bytes
+// FreeType keeps.
+struct FontFace::File {
+  int descriptor = -1;
+  FT_StreamRec stream{};
+
+  ~File() {
+    if (descriptor >= 0) ::close(descriptor);
+  }
+
+  static unsigned long Read(FT_Stream stream, unsigned long offset, unsigned char* buffer,
+                            unsigned long count) {
+    // A count of 0 is a seek: 0 if the offset is inside the file.
+    if (count == 0) return offset > stream->size ? 1 : 0;
+    const int descriptor = static_cast<int>(stream->descriptor.value);
+    unsigned long done = 0;
+    while (done < count) {
+      const ssize_t got = ::pread(descriptor, buffer + done, count - done,
+                                  static_cast<off_t>(offset + done));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      done += static_cast<unsigned long>(got);
+    }
+    return done;
+  }
+
+  // The file at `path` opened for FreeType; nullptr with the reason in `error`.
+  static std::unique_ptr<File> Open(const std::filesystem::path& path, std::string& error) {
+    auto file = std::make_unique<File>();
+    file->descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat status {};
+    if (file->descriptor < 0 || ::fstat(file->descriptor, &status) != 0) {
+      error = fmt::format("cannot be read ({})", std::strerror(errno));
+      return nullptr;
+    }
+    file->stream.size = static_cast<unsigned long>(status.st_size);
+    file->stream.descriptor.value = file->descriptor;
+    file->stream.read = &File::Read;
+    return file;
+  }
+
+  FT_Error OpenFace(FT_Library library, FT_Long index, FT_Face* face) {
+    FT_Open_Args args{};
+    args.flags = FT_OPEN_STREAM;
+    args.stream = &stream;
+    return FT_Open_Face(library, &args, index, face);
+  }
+};
+
 std::string FreeTypeErrorText(FT_Error error) {
   // FreeType's own table of error names, expanded here because the library is built without
   // its error strings.
@@ -46,8 +103,10 @@ std::string FreeTypeErrorText(FT_Error error) {
   return fmt::format("FreeType error {}", error);
 }
 
-FontFace::FontFace(FT_Face face, std::filesystem::path path, int index)
-    : _face(face),
+FontFace::FontFace(std::unique_ptr<File> file, FT_Face face, std::filesystem::path path,
+                   int index)
+    : _file(std::move(file)),
+      _face(face),
       _path(std::move(path)),
       _index(index),
       _family(face->family_name != nullptr ? face->family_name : ""),
@@ -91,13 +150,15 @@ std::shared_ptr<FontFace> FontFace::Open(const std::filesystem::path& path, int 
     if (std::shared_ptr<FontFace> alive = found->second.lock()) return alive;
   }
 
+  std::unique_ptr<File> file = File::Open(canonical, error);
+  if (!file) return nullptr;
   FT_Face face = nullptr;
-  const FT_Error opened = FT_New_Face(state.library, canonical.c_str(), index, &face);
+  const FT_Error opened = file->OpenFace(state.library, index, &face);
   if (opened != 0) {
     if (opened == FT_Err_Invalid_Argument && index > 0) {
       // Index out of range: say how many faces there are, if the file reads as a font at all.
       FT_Face probe = nullptr;
-      if (FT_New_Face(state.library, canonical.c_str(), -1, &probe) == 0) {
+      if (file->OpenFace(state.library, -1, &probe) == 0) {
         error = fmt::format("face index {} is out of range (the file holds {} faces)", index,
                             probe->num_faces);
         FT_Done_Face(probe);
@@ -114,7 +175,7 @@ std::shared_ptr<FontFace> FontFace::Open(const std::filesystem::path& path, int 
   }
   FT_Select_Charmap(face, FT_ENCODING_UNICODE);
 
-  std::shared_ptr<FontFace> shared(new FontFace(face, canonical, index));
+  std::shared_ptr<FontFace> shared(new FontFace(std::move(file), face, canonical, index));
   // Forget faces nobody holds any more, so the table stays as small as the set of open fonts.
   std::erase_if(state.faces, [](const auto& entry) { return entry.second.expired(); });
   state.faces[key] = shared;

@@ -40,8 +40,12 @@ class FontFace {
   bool SetPixelSize(int pixels);
 
  private:
-  FontFace(FT_Face face, std::filesystem::path path, int index);
+  // The open font file FreeType reads from (declared before the face, so it outlives it).
+  struct File;
 
+  FontFace(std::unique_ptr<File> file, FT_Face face, std::filesystem::path path, int index);
+
+  std::unique_ptr<File> _file;
   FT_Face _face;
   std::filesystem::path _path;
   int _index;
