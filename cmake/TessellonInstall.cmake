@@ -34,6 +34,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The shared libraries the executables link, as dpkg-shlibdeps finds their packages.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Loaded at run time, not linked: a GL driver behind libglvnd, and the font for the labels.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libegl-mesa0, libgl1-mesa-dri, fonts-wqy-microhei")
+# Loaded at run time, not linked: a GL driver behind libglvnd, the font for the labels, and
+# libcurl for the remote log (the game plays without it).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "libegl-mesa0, libgl1-mesa-dri, fonts-wqy-microhei, libcurl4 | libcurl4t64")
 include(CPack)

@@ -641,7 +641,7 @@ std::string CommandText(const std::vector<std::string>& argv) {
 // SPAWN_TIMEOUT.
 std::optional<double> TimeRun(const std::vector<std::string>& argv,
                               const std::vector<std::string>& env, std::string& error,
-                              double* cpuSeconds = nullptr) {
+                              double* cpuSeconds = nullptr, double* peakMib = nullptr) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(argv.front(), ec)) {
     error = argv.front() + " is missing (build it first)";
@@ -702,6 +702,7 @@ std::optional<double> TimeRun(const std::vector<std::string>& argv,
     };
     *cpuSeconds = toSeconds(usage.ru_utime) + toSeconds(usage.ru_stime);
   }
+  if (peakMib != nullptr) *peakMib = static_cast<double>(usage.ru_maxrss) / 1024.0;
   if (WIFSIGNALED(status)) {
     error = CommandText(argv) + " died of signal " + std::to_string(WTERMSIG(status));
     return std::nullopt;
@@ -724,7 +725,8 @@ std::optional<double> TimeRun(const std::vector<std::string>& argv,
 // fixed step without sleeping. Counters: seconds_to_playable and empty_loop_seconds (means),
 // ratio_to_empty_loop, loader_designed_wait_seconds (the part of seconds_to_playable that is
 // the loader's designed waits: about 2 in the window, 0 headless), seconds_beyond_designed_waits,
-// and headless loading_frames (the loading scene's simulated frames, from the report).
+// headless loading_frames (the loading scene's simulated frames, from the report), and
+// peak_rss_mib and empty_loop_peak_rss_mib (the largest peak resident set of the runs).
 void BM_StartToPlayable(benchmark::State& state) {
   const bool windowed = state.range(0) != 0;
   const std::vector<std::string> env = {"ALSOFT_DRIVERS=null", "SDL_AUDIODRIVER=dummy",
@@ -747,9 +749,14 @@ void BM_StartToPlayable(benchmark::State& state) {
   }
   double gameSeconds = 0.0;
   double emptySeconds = 0.0;
+  double gamePeakMib = 0.0;
+  double emptyPeakMib = 0.0;
   for (auto _ : state) {
-    const std::optional<double> toPlayable = TimeRun(game, env, error);
-    const std::optional<double> emptyLoop = toPlayable ? TimeRun(empty, env, error) : std::nullopt;
+    double gamePeak = 0.0;
+    double emptyPeak = 0.0;
+    const std::optional<double> toPlayable = TimeRun(game, env, error, nullptr, &gamePeak);
+    const std::optional<double> emptyLoop =
+        toPlayable ? TimeRun(empty, env, error, nullptr, &emptyPeak) : std::nullopt;
     if (!emptyLoop) {
       state.SkipWithError(error.c_str());
       break;
@@ -757,11 +764,16 @@ void BM_StartToPlayable(benchmark::State& state) {
     state.SetIterationTime(*toPlayable);
     gameSeconds += *toPlayable;
     emptySeconds += *emptyLoop;
+    gamePeakMib = std::max(gamePeakMib, gamePeak);
+    emptyPeakMib = std::max(emptyPeakMib, emptyPeak);
   }
   const auto runs = static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
   state.counters["seconds_to_playable"] = gameSeconds / runs;
   state.counters["empty_loop_seconds"] = emptySeconds / runs;
   state.counters["ratio_to_empty_loop"] = gameSeconds / std::max(emptySeconds, 1e-9);
+  // Peak resident sets (the largest of the runs), game and empty loop, in MiB.
+  state.counters["peak_rss_mib"] = gamePeakMib;
+  state.counters["empty_loop_peak_rss_mib"] = emptyPeakMib;
   // The logo's wait and the fade, which ends in the first frame past one second of it.
   const double designedWait =
       windowed ? static_cast<double>(Corvantis::Core::Loader::LOGO_SECONDS) + 1.0 + 1.0 / 60.0

@@ -3,30 +3,17 @@
 // certificates and host names, and has a finite time-out.
 #include "engine/http/http_client.h"
 
-#include <curl/curl.h>
-
 #include <cmath>
 #include <utility>
 
 #include "engine/log.h"
+#include "curl_library.h"
 
 namespace engine {
 
 namespace {
 
 constexpr const char* ALLOWED_PROTOCOLS = "http,https";
-
-// curl_global_init once per process; a function-local static makes it thread-safe.
-bool CurlReady() {
-  static const bool ready = [] {
-    const CURLcode rc = curl_global_init(CURL_GLOBAL_DEFAULT);
-    if (rc != CURLE_OK) {
-      Debug::LogErrorFormat("[HttpClient] cannot initialise curl: {}", curl_easy_strerror(rc));
-    }
-    return rc == CURLE_OK;
-  }();
-  return ready;
-}
 
 long Milliseconds(double seconds, double fallback) {
   if (!std::isfinite(seconds) || seconds <= 0.0) seconds = fallback;
@@ -42,35 +29,36 @@ struct UrlCheck {
   std::string error;
 };
 
-std::string UrlPart(CURLU* url, CURLUPart what, unsigned int flags = 0) {
+std::string UrlPart(const CurlLibrary& curl, CURLU* url, CURLUPart what,
+                    unsigned int flags = 0) {
   char* part = nullptr;
-  if (curl_url_get(url, what, &part, flags) != CURLUE_OK || part == nullptr) return {};
+  if (curl.url_get(url, what, &part, flags) != CURLUE_OK || part == nullptr) return {};
   std::string text(part);
-  curl_free(part);
+  curl.free(part);
   return text;
 }
 
 // Parses `text` and accepts http and https only. The log form leaves out user, password,
 // query and fragment: they may carry secrets.
-UrlCheck CheckUrl(std::string_view text) {
+UrlCheck CheckUrl(const CurlLibrary& curl, std::string_view text) {
   UrlCheck check;
-  CURLU* url = curl_url();
+  CURLU* url = curl.url();
   if (url == nullptr) {
     check.error = "out of memory";
     return check;
   }
   const std::string copy(text);
-  const CURLUcode rc = curl_url_set(url, CURLUPART_URL, copy.c_str(), CURLU_NON_SUPPORT_SCHEME);
+  const CURLUcode rc = curl.url_set(url, CURLUPART_URL, copy.c_str(), CURLU_NON_SUPPORT_SCHEME);
   if (rc != CURLUE_OK) {
-    check.error = std::string("not a valid URL: ") + curl_url_strerror(rc);
-    curl_url_cleanup(url);
+    check.error = std::string("not a valid URL: ") + curl.url_strerror(rc);
+    curl.url_cleanup(url);
     return check;
   }
-  const std::string scheme = UrlPart(url, CURLUPART_SCHEME);
-  const std::string host = UrlPart(url, CURLUPART_HOST);
-  const std::string port = UrlPart(url, CURLUPART_PORT, CURLU_NO_DEFAULT_PORT);
-  const std::string path = UrlPart(url, CURLUPART_PATH);
-  curl_url_cleanup(url);
+  const std::string scheme = UrlPart(curl, url, CURLUPART_SCHEME);
+  const std::string host = UrlPart(curl, url, CURLUPART_HOST);
+  const std::string port = UrlPart(curl, url, CURLUPART_PORT, CURLU_NO_DEFAULT_PORT);
+  const std::string path = UrlPart(curl, url, CURLUPART_PATH);
+  curl.url_cleanup(url);
 
   check.logUrl = scheme + "://" + host + (port.empty() ? "" : ":" + port) + path;
   if (scheme != "http" && scheme != "https") {
@@ -100,6 +88,7 @@ std::string CheckHeader(std::string_view header) {
 }  // namespace
 
 struct HttpClient::Transfer {
+  const CurlLibrary& curl;
   std::shared_ptr<HttpRequest> request;
   CURL* easy = nullptr;
   CURLM* multi = nullptr;  // set once the handle was added
@@ -110,14 +99,14 @@ struct HttpClient::Transfer {
   bool finished = false;
   char errorBuffer[CURL_ERROR_SIZE] = {};
 
-  Transfer() = default;
+  explicit Transfer(const CurlLibrary& library) : curl(library) {}
   Transfer(const Transfer&) = delete;
   Transfer& operator=(const Transfer&) = delete;
   ~Transfer() {
-    if (multi != nullptr && easy != nullptr) curl_multi_remove_handle(multi, easy);
-    if (easy != nullptr) curl_easy_cleanup(easy);
-    curl_mime_free(mime);  // after the easy handle that used it
-    curl_slist_free_all(headers);
+    if (multi != nullptr && easy != nullptr) curl.multi_remove_handle(multi, easy);
+    if (easy != nullptr) curl.easy_cleanup(easy);
+    curl.mime_free(mime);  // after the easy handle that used it
+    curl.slist_free_all(headers);
   }
 
   // curl's callbacks: C code on the other side, so nothing may be thrown through them.
@@ -149,8 +138,11 @@ HttpClient::HttpClient(World& world) : _world(world) {
   const ApplicationInfo& app = world.GetApplication();
   _userAgent = (app.productName.empty() ? std::string("engine") : app.productName) + "/" +
                (app.version.empty() ? std::string("0") : app.version);
-  if (CurlReady()) {
-    _multi = curl_multi_init();
+  _curl = CurlLibrary::Get(_curlError);
+  if (_curl == nullptr) {
+    Debug::LogErrorFormat("[HttpClient] cannot initialise curl: {}", _curlError);
+  } else {
+    _multi = _curl->multi_init();
     if (_multi == nullptr) Debug::LogError("[HttpClient] cannot create a curl multi handle");
   }
   _world.frameStarted.Add(Delegate<void()>(this, &HttpClient::Poll));
@@ -164,7 +156,7 @@ HttpClient::~HttpClient() {
                             transfer->request->Method(), transfer->request->Url());
   }
   AbortAll();
-  if (_multi != nullptr) curl_multi_cleanup(_multi);
+  if (_multi != nullptr) _curl->multi_cleanup(_multi);
 }
 
 std::shared_ptr<HttpRequest> HttpClient::PostForm(std::string_view url, const HttpForm& form,
@@ -186,7 +178,14 @@ void HttpClient::Fail(HttpRequest& request, std::string message) const {
 std::shared_ptr<HttpRequest> HttpClient::Start(const char* method, std::string_view url,
                                                const HttpForm* form,
                                                const HttpRequestSettings& settings) {
-  UrlCheck check = CheckUrl(url);
+  if (_curl == nullptr) {
+    // Without curl the URL cannot be parsed, so not even its log form is known.
+    std::shared_ptr<HttpRequest> request(new HttpRequest(method, "<URL not parsed>"));
+    Fail(*request, "the HTTP client could not be initialised: " + _curlError);
+    return request;
+  }
+  const CurlLibrary& curl = *_curl;
+  UrlCheck check = CheckUrl(curl, url);
   std::shared_ptr<HttpRequest> request(new HttpRequest(method, std::move(check.logUrl)));
   if (!check.ok) {
     Fail(*request, std::move(check.error));
@@ -204,11 +203,11 @@ std::shared_ptr<HttpRequest> HttpClient::Start(const char* method, std::string_v
     return request;
   }
 
-  auto transfer = std::make_unique<Transfer>();
+  auto transfer = std::make_unique<Transfer>(curl);
   Transfer& t = *transfer;
   t.request = request;
   t.errorOnHttpStatus = settings.errorOnHttpStatus;
-  t.easy = curl_easy_init();
+  t.easy = curl.easy_init();
   if (t.easy == nullptr) {
     Fail(*request, "cannot create a curl handle");
     return request;
@@ -218,7 +217,7 @@ std::shared_ptr<HttpRequest> HttpClient::Start(const char* method, std::string_v
   // refuses fails the request rather than sending it with weaker settings.
   CURLcode rc = CURLE_OK;
   const auto set = [&](CURLoption option, auto value) {
-    if (rc == CURLE_OK) rc = curl_easy_setopt(t.easy, option, value);
+    if (rc == CURLE_OK) rc = curl.easy_setopt(t.easy, option, value);
   };
   const std::string fullUrl(url);
   set(CURLOPT_URL, fullUrl.c_str());
@@ -247,27 +246,27 @@ std::shared_ptr<HttpRequest> HttpClient::Start(const char* method, std::string_v
   // Dropping a transfer whose name lookup still runs would otherwise wait for the resolver
   // thread, stalling the frame on a slow DNS server. An older curl at run time refuses the
   // option, which only costs that wait, so its answer is ignored.
-  (void)curl_easy_setopt(t.easy, CURLOPT_QUICK_EXIT, 1L);
+  (void)curl.easy_setopt(t.easy, CURLOPT_QUICK_EXIT, 1L);
 #endif
 
   if (form != nullptr) {
     // No "Expect: 100-continue" round trip: not every server answers it, and the body is
     // small enough to send at once.
-    t.headers = curl_slist_append(t.headers, "Expect:");
+    t.headers = curl.slist_append(t.headers, "Expect:");
     if (form->IsMultipart()) {
-      t.mime = curl_mime_init(t.easy);
+      t.mime = curl.mime_init(t.easy);
       for (const HttpForm::Entry& entry : form->Entries()) {
         if (rc != CURLE_OK || t.mime == nullptr) break;
-        curl_mimepart* part = curl_mime_addpart(t.mime);
+        curl_mimepart* part = curl.mime_addpart(t.mime);
         if (part == nullptr) {
           rc = CURLE_OUT_OF_MEMORY;
           break;
         }
-        rc = curl_mime_name(part, entry.name.c_str());
-        if (rc == CURLE_OK) rc = curl_mime_data(part, entry.data.data(), entry.data.size());
+        rc = curl.mime_name(part, entry.name.c_str());
+        if (rc == CURLE_OK) rc = curl.mime_data(part, entry.data.data(), entry.data.size());
         if (rc == CURLE_OK && entry.isFile) {
-          if (!entry.fileName.empty()) rc = curl_mime_filename(part, entry.fileName.c_str());
-          if (rc == CURLE_OK) rc = curl_mime_type(part, entry.mimeType.c_str());
+          if (!entry.fileName.empty()) rc = curl.mime_filename(part, entry.fileName.c_str());
+          if (rc == CURLE_OK) rc = curl.mime_type(part, entry.mimeType.c_str());
         }
       }
       if (t.mime == nullptr && rc == CURLE_OK) rc = CURLE_OUT_OF_MEMORY;
@@ -282,7 +281,7 @@ std::shared_ptr<HttpRequest> HttpClient::Start(const char* method, std::string_v
     set(CURLOPT_HTTPGET, 1L);
   }
   for (const std::string& header : settings.headers) {
-    curl_slist* grown = curl_slist_append(t.headers, header.c_str());
+    curl_slist* grown = curl.slist_append(t.headers, header.c_str());
     if (grown == nullptr) {
       rc = CURLE_OUT_OF_MEMORY;
       break;
@@ -291,13 +290,13 @@ std::shared_ptr<HttpRequest> HttpClient::Start(const char* method, std::string_v
   }
   if (t.headers != nullptr) set(CURLOPT_HTTPHEADER, t.headers);
   if (rc != CURLE_OK) {
-    Fail(*request, std::string("cannot set up the request: ") + curl_easy_strerror(rc));
+    Fail(*request, std::string("cannot set up the request: ") + curl.easy_strerror(rc));
     return request;
   }
 
-  const CURLMcode added = curl_multi_add_handle(_multi, t.easy);
+  const CURLMcode added = curl.multi_add_handle(_multi, t.easy);
   if (added != CURLM_OK) {
-    Fail(*request, std::string("cannot start the request: ") + curl_multi_strerror(added));
+    Fail(*request, std::string("cannot start the request: ") + curl.multi_strerror(added));
     return request;
   }
   t.multi = _multi;
@@ -312,9 +311,11 @@ void HttpClient::Poll() {
   if (_transfers.empty()) return;
 
   int running = 0;
-  const CURLMcode rc = curl_multi_perform(_multi, &running);
+  // Transfers exist only once curl is loaded.
+  const CurlLibrary& curl = *_curl;
+  const CURLMcode rc = curl.multi_perform(_multi, &running);
   if (rc != CURLM_OK) {
-    const std::string message = std::string("curl failed: ") + curl_multi_strerror(rc);
+    const std::string message = std::string("curl failed: ") + curl.multi_strerror(rc);
     for (const auto& t : _transfers) {
       Debug::LogWarningFormat("[HttpClient] {} {} failed: {}", t->request->Method(),
                               t->request->Url(), message);
@@ -324,10 +325,10 @@ void HttpClient::Poll() {
     return;
   }
   int queued = 0;
-  while (CURLMsg* msg = curl_multi_info_read(_multi, &queued)) {
+  while (CURLMsg* msg = curl.multi_info_read(_multi, &queued)) {
     if (msg->msg != CURLMSG_DONE) continue;
     char* owner = nullptr;
-    curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &owner);
+    curl.easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &owner);
     if (owner == nullptr) continue;
     auto* transfer = reinterpret_cast<Transfer*>(owner);
     Complete(*transfer, static_cast<int>(msg->data.result));
@@ -340,12 +341,12 @@ void HttpClient::Complete(Transfer& transfer, int curlResult) {
   HttpRequest& request = *transfer.request;
   if (request.IsDone()) return;
   long status = 0;
-  curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
+  transfer.curl.easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
   const auto result = static_cast<CURLcode>(curlResult);
   std::string error;
   if (result != CURLE_OK) {
     error = transfer.errorBuffer[0] != '\0' ? std::string(transfer.errorBuffer)
-                                            : std::string(curl_easy_strerror(result));
+                                            : std::string(transfer.curl.easy_strerror(result));
     while (!error.empty() && (error.back() == '\n' || error.back() == '\r')) error.pop_back();
   } else if (transfer.errorOnHttpStatus && status >= 400) {
     error = "HTTP " + std::to_string(status);

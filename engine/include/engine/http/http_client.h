@@ -15,6 +15,8 @@
 
 namespace engine {
 
+struct CurlLibrary;
+
 /// How one request is made.
 struct HttpRequestSettings {
   static constexpr double DEFAULT_TIMEOUT_SECONDS = 30.0;
@@ -75,7 +77,9 @@ class HttpClient : public WorldSubsystem {
   void Fail(HttpRequest& request, std::string message) const;
 
   World& _world;
-  void* _multi = nullptr;  // CURLM*, kept out of this header
+  const CurlLibrary* _curl = nullptr;  // loaded by the first client; nullptr if it cannot be
+  std::string _curlError;              // why it cannot
+  void* _multi = nullptr;              // CURLM*, kept out of this header
   std::vector<std::unique_ptr<Transfer>> _transfers;
   std::string _userAgent;
 };
