@@ -20,7 +20,7 @@ void GameObject::SetActive(bool active) {
   _world->RefreshActiveState(*this);
 }
 
-bool GameObject::Attach(std::unique_ptr<Component> component) {
+bool GameObject::Attach(std::unique_ptr<Component> component, FrameCallbackMask overrides) {
   if (_freeing) {
     // Its teardown has already walked the components; one added now would be freed with the
     // object without ever being torn down, leaving the world's lists pointing at it.
@@ -32,7 +32,10 @@ bool GameObject::Attach(std::unique_ptr<Component> component) {
   component->_destroyPending = _destroyPending;
   Component* raw = component.get();
   _components.push_back(std::move(component));
-  if (auto* behaviour = dynamic_cast<Behaviour*>(raw)) _world->RegisterBehaviour(*behaviour);
+  if (auto* behaviour = dynamic_cast<Behaviour*>(raw)) {
+    raw->_isBehaviour = true;
+    _world->RegisterBehaviour(*behaviour, overrides);
+  }
   return true;
 }
 

@@ -44,6 +44,7 @@ World::World(WorldSettings settings)
   _objects.reserve(256);
   _roots.reserve(64);
   _behaviours.reserve(256);
+  for (FrameList& list : _frameLists) list.entries.reserve(256);
   _startQueue.reserve(64);
   _awakeQueue.reserve(64);
   _destroyQueue.reserve(64);
@@ -147,8 +148,10 @@ GameObject* World::Find(std::string_view name) const {
 // ---------------------------------------------------------------------------------------------
 // Lifecycle
 
-void World::RegisterBehaviour(Behaviour& behaviour) {
+void World::RegisterBehaviour(Behaviour& behaviour, FrameCallbackMask overrides) {
+  behaviour._overrides = overrides;
   behaviour._updateIndex = _behaviours.size();
+  behaviour._sequence = _nextSequence++;
   _behaviours.push_back(&behaviour);
   if (!behaviour.GetGameObject()->ActiveInHierarchy()) return;  // wakes when first shown
   if (_awakeBatchDepth > 0) {
@@ -190,6 +193,7 @@ void World::QueueForStart(Behaviour& behaviour) {
 }
 
 void World::OnBehaviourEnabledChanged(Behaviour& behaviour) {
+  SyncFrameLists(behaviour);
   if (!behaviour._awoken) return;  // Awake (and OnEnable) come when the object is shown
   if (behaviour._destroying) return;  // its OnDisable ran or is about to; no OnEnable after it
   if (behaviour.IsActiveAndEnabled()) {
@@ -225,6 +229,7 @@ void World::ApplyActiveState(GameObject& object, bool parentActive) {
   const bool active = parentActive && object._activeSelf;
   if (active == object._activeInHierarchy) return;  // the subtree below follows this object
   object._activeInHierarchy = active;
+  SyncFrameListsOf(object);
   const Ref<GameObject> alive(&object);
 
   // Parent first, then children, in order. Callbacks may add, remove or destroy anything:
@@ -233,10 +238,10 @@ void World::ApplyActiveState(GameObject& object, bool parentActive) {
   // still there.
   ++object._componentWalks;
   for (std::size_t i = 0; alive && i < object._components.size(); ++i) {
-    auto* behaviour = dynamic_cast<Behaviour*>(object._components[i].get());
-    if (behaviour == nullptr || behaviour->_destroying || object._activeInHierarchy != active) {
-      continue;
-    }
+    Component* component = object._components[i].get();
+    if (component == nullptr || !component->_isBehaviour) continue;
+    auto* behaviour = static_cast<Behaviour*>(component);
+    if (behaviour->_destroying || object._activeInHierarchy != active) continue;
     if (active) {
       if (!behaviour->_awoken) {
         if (_awakeBatchDepth > 0) {
@@ -357,8 +362,9 @@ void World::DestroyObjectNow(GameObject& object) {
   // callback is torn down at once but leaves an empty slot, so the indices below hold. A
   // behaviour whose teardown began further up the stack is only released here.
   for (std::size_t i = object._components.size(); i-- > 1;) {
-    auto* behaviour = dynamic_cast<Behaviour*>(object._components[i].get());
-    if (behaviour == nullptr) continue;
+    Component* component = object._components[i].get();
+    if (component == nullptr || !component->_isBehaviour) continue;
+    auto* behaviour = static_cast<Behaviour*>(component);
     RunDestroyCallbacks(*behaviour);
     ReleaseBehaviour(*behaviour);
   }
@@ -386,7 +392,8 @@ void World::DestroyObjectNow(GameObject& object) {
 void World::DestroyComponentNow(Component& component) {
   GameObject* object = component.GetGameObject();
   const Ref<Component> alive(&component);
-  if (auto* behaviour = dynamic_cast<Behaviour*>(&component)) {
+  if (component._isBehaviour) {
+    auto* behaviour = static_cast<Behaviour*>(&component);
     if (behaviour->_destroying) return;  // its teardown is under way further up the stack
     RunDestroyCallbacks(*behaviour);
     if (!alive) return;  // its object was freed from OnDestroy, and released it
@@ -410,6 +417,7 @@ void World::RunDestroyCallbacks(Behaviour& behaviour) {
 
 void World::ReleaseBehaviour(Behaviour& behaviour) {
   behaviour._released = true;  // first: a routine's frame destructor cannot start another
+  SyncFrameLists(behaviour);
   _routines.StopAll(behaviour);
   if (behaviour._updateIndex < _behaviours.size() &&
       _behaviours[behaviour._updateIndex] == &behaviour) {
@@ -511,21 +519,74 @@ void World::RunFrame(double unscaledDelta, double realDelta) {
   _routines.RunEndOfFramePass();
   FlushDestroyed();
   CompactUpdateList();
+  CompactFrameLists();
   _inFrame = false;
   _scenes.ProcessPendingLoad();
   _preferences->FlushIfDirty();
+}
+
+void World::SyncFrameLists(Behaviour& behaviour) {
+  const bool listed = behaviour._overrides != 0 && !behaviour._released && behaviour._started &&
+                      behaviour.IsActiveAndEnabled();
+  if (listed == behaviour._inFrameLists) return;
+  behaviour._inFrameLists = listed;
+  const std::uint64_t sequence = behaviour._sequence;
+  for (std::size_t c = 0; c < FRAME_CALLBACK_COUNT; ++c) {
+    if ((behaviour._overrides & MaskOf(static_cast<FrameCallback>(c))) == 0) continue;
+    FrameList& list = _frameLists[c];
+    auto& entries = list.entries;
+    const auto at = std::lower_bound(
+        entries.begin(), entries.end(), sequence,
+        [](const FrameListEntry& entry, std::uint64_t s) { return entry.sequence < s; });
+    const bool found = at != entries.end() && at->sequence == sequence;
+    if (!listed) {
+      if (found && at->behaviour == &behaviour) {
+        at->behaviour = nullptr;
+        ++list.vacated;
+      }
+    } else if (found) {
+      at->behaviour = &behaviour;  // back in the place it left
+      --list.vacated;
+    } else {
+      const auto index = static_cast<std::size_t>(at - entries.begin());
+      entries.insert(at, FrameListEntry{sequence, &behaviour});
+      if (list.cursor != NOT_WALKING && index <= list.cursor) ++list.cursor;
+    }
+  }
+}
+
+void World::SyncFrameListsOf(GameObject& object) {
+  for (const auto& component : object._components) {
+    if (component != nullptr && component->_isBehaviour) {
+      SyncFrameLists(static_cast<Behaviour&>(*component));
+    }
+  }
+}
+
+void World::WalkFrameList(FrameCallback which, void (Behaviour::*callback)()) {
+  FrameList& list = _frameLists[static_cast<std::size_t>(which)];
+  // The cursor lives in the list: a behaviour listed before it meanwhile moves it on.
+  for (list.cursor = 0; list.cursor < list.entries.size(); ++list.cursor) {
+    Behaviour* b = list.entries[list.cursor].behaviour;
+    if (b != nullptr) Guarded([b, callback] { (b->*callback)(); });
+  }
+  list.cursor = NOT_WALKING;
+}
+
+void World::CompactFrameLists() {
+  for (FrameList& list : _frameLists) {
+    if (list.vacated == 0) continue;
+    std::erase_if(list.entries,
+                  [](const FrameListEntry& entry) { return entry.behaviour == nullptr; });
+    list.vacated = 0;
+  }
 }
 
 void World::RunFixedSteps() {
   const int steps = _clock.TakeFixedSteps();
   for (int step = 0; step < steps; ++step) {
     _clock.SetInFixedStep(true);
-    for (std::size_t i = 0; i < _behaviours.size(); ++i) {
-      Behaviour* b = _behaviours[i];
-      if (b != nullptr && b->_started && b->IsActiveAndEnabled()) {
-        Guarded([b] { b->FixedUpdate(); });
-      }
-    }
+    WalkFrameList(FrameCallback::FixedUpdate, &Behaviour::FixedUpdate);
     fixedStep.Invoke(_clock.FixedDeltaTime());
     _clock.SetInFixedStep(false);
   }
@@ -539,37 +600,21 @@ void World::RunStartPass() {
     b->_queuedForStart = false;
     if (b->_started || !b->IsActiveAndEnabled()) continue;  // re-queued by its next OnEnable
     b->_started = true;
+    SyncFrameLists(*b);
     Guarded([b] { b->Start(); });
   }
   _startQueue.clear();
 }
 
-void World::RunUpdate() {
-  // Behaviours created during Update wait for their Start in the next frame.
-  const std::size_t count = _behaviours.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    Behaviour* b = _behaviours[i];
-    if (b != nullptr && b->_started && b->IsActiveAndEnabled()) Guarded([b] { b->Update(); });
-  }
-}
+// A behaviour created during a pass has not started yet, so none is called in the pass it
+// was created in.
+void World::RunUpdate() { WalkFrameList(FrameCallback::Update, &Behaviour::Update); }
 
-void World::RunLateUpdate() {
-  const std::size_t count = _behaviours.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    Behaviour* b = _behaviours[i];
-    if (b != nullptr && b->_started && b->IsActiveAndEnabled()) {
-      Guarded([b] { b->LateUpdate(); });
-    }
-  }
-}
+void World::RunLateUpdate() { WalkFrameList(FrameCallback::LateUpdate, &Behaviour::LateUpdate); }
 
 void World::RunDrawPass() {
   render.Invoke();
-  const std::size_t count = _behaviours.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    Behaviour* b = _behaviours[i];
-    if (b != nullptr && b->_started && b->IsActiveAndEnabled()) Guarded([b] { b->OnGUI(); });
-  }
+  WalkFrameList(FrameCallback::OnGUI, &Behaviour::OnGUI);
   renderOverlay.Invoke();
 }
 
@@ -696,6 +741,51 @@ bool World::Validate() const {
     if (behaviour->_enableNotified != (behaviour->_awoken && active && behaviour->_enabled)) {
       fault(fmt::format("a behaviour of '{}' disagrees with its enable state", name));
     }
+  }
+
+  // The frame lists: sorted by creation order, each entry a live behaviour that overrides
+  // the callback and is due to get it, and every such behaviour listed (counted, since the
+  // entries are unique by their order).
+  for (std::size_t c = 0; c < FRAME_CALLBACK_COUNT; ++c) {
+    const FrameList& list = _frameLists[c];
+    const FrameCallbackMask bit = MaskOf(static_cast<FrameCallback>(c));
+    std::size_t vacated = 0;
+    std::size_t listed = 0;
+    for (std::size_t i = 0; i < list.entries.size(); ++i) {
+      const FrameListEntry& entry = list.entries[i];
+      if (i > 0 && list.entries[i - 1].sequence >= entry.sequence) {
+        fault(fmt::format("frame list {} is out of order at entry {}", c, i));
+      }
+      const Behaviour* behaviour = entry.behaviour;
+      if (behaviour == nullptr) {
+        ++vacated;
+        continue;
+      }
+      ++listed;
+      if (!behaviours.contains(behaviour)) {
+        fault(fmt::format("frame list {} entry {} points to no live behaviour", c, i));
+      } else if (behaviour->_sequence != entry.sequence || (behaviour->_overrides & bit) == 0 ||
+                 !behaviour->_inFrameLists || !behaviour->_started ||
+                 !behaviour->IsActiveAndEnabled()) {
+        fault(fmt::format("frame list {} entry {} ('{}') is not due for the callback", c, i,
+                          behaviour->GetGameObject()->Name()));
+      }
+    }
+    if (vacated != list.vacated) {
+      fault(fmt::format("frame list {}: {} vacated entries, {} counted", c, vacated,
+                        list.vacated));
+    }
+    std::size_t due = 0;
+    for (const Behaviour* behaviour : behaviours) {
+      if ((behaviour->_overrides & bit) != 0 && !behaviour->_released && behaviour->_started &&
+          behaviour->IsActiveAndEnabled()) {
+        ++due;
+      }
+    }
+    if (due != listed) {
+      fault(fmt::format("frame list {} holds {} behaviours, {} are due", c, listed, due));
+    }
+    if (list.cursor != NOT_WALKING) fault(fmt::format("frame list {} is still walked", c));
   }
 
   if (_awakeBatchDepth == 0 && (!_awakeQueue.empty() || _awakeQueueBusy != 0)) {

@@ -8,6 +8,11 @@
 //   Update       every frame while active and enabled, in creation order.
 //   LateUpdate   every frame after the routines' update pass.
 //   OnGUI        every frame in the drawing pass, for immediate-mode labels.
+//
+// FixedUpdate, Update, LateUpdate and OnGUI are called only on behaviours whose class
+// overrides them (read from the class given to AddComponent, engine/frame_callbacks.h): the
+// world keeps one list per callback of the behaviours that are started, enabled and on an
+// active object, in creation order, and a frame walks only those.
 //   OnDisable    each time it stops being active and enabled, and before OnDestroy.
 //   OnDestroy    once, when it is destroyed (only if Awake ran), however many times its
 //                destruction is requested from callbacks on the way.
@@ -20,6 +25,7 @@
 #include <cstdint>
 
 #include "engine/component.h"
+#include "engine/frame_callbacks.h"
 #include "engine/game_object.h"
 #include "engine/routine.h"
 
@@ -60,6 +66,7 @@ class Behaviour : public Component {
  private:
   friend class World;
   friend class RoutineScheduler;
+  friend struct FrameCallbackOverrides;
 
   bool _enabled = true;
   bool _awoken = false;
@@ -70,7 +77,10 @@ class Behaviour : public Component {
   bool _destroyNotified = false;  // OnDestroy ran (or was passed over: it never woke)
   bool _released = false;         // out of the world's lists and routines; freed shortly
   std::uint32_t _routineHead = 0xFFFFFFFFu;  // first routine slot of this behaviour, or none
-  std::size_t _updateIndex = 0;    // position in the world's update list
+  std::size_t _updateIndex = 0;    // position in the world's behaviour list
+  std::uint64_t _sequence = 0;     // creation order: the order of the frame lists
+  FrameCallbackMask _overrides = 0;  // the frame callbacks its class overrides
+  bool _inFrameLists = false;        // listed for the callbacks it overrides
 };
 
 }  // namespace engine

@@ -36,6 +36,7 @@ class Component : public Object {
   friend class World;
   GameObject* _gameObject = nullptr;
   bool _destroyPending = false;
+  bool _isBehaviour = false;  // set on attaching: lets the world's walks skip dynamic_cast
 };
 
 }  // namespace engine

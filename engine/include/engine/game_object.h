@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/component.h"
+#include "engine/frame_callbacks.h"
 #include "engine/transform.h"
 
 namespace engine {
@@ -50,7 +51,7 @@ class GameObject final : public Object {
     static_assert(!std::is_same_v<T, Transform>, "every object has exactly one Transform");
     auto component = std::make_unique<T>(std::forward<A>(args)...);
     T* raw = component.get();
-    return Attach(std::move(component)) ? raw : nullptr;
+    return Attach(std::move(component), FrameCallbackOverrides::Of<T>()) ? raw : nullptr;
   }
 
   template <class T>
@@ -108,8 +109,9 @@ class GameObject final : public Object {
   friend class Template;
 
   GameObject(World& world, std::string name);
-  /// False (and the component dropped) when the object is being freed.
-  bool Attach(std::unique_ptr<Component> component);
+  /// False (and the component dropped) when the object is being freed. `overrides`: the
+  /// frame callbacks a behaviour's class overrides.
+  bool Attach(std::unique_ptr<Component> component, FrameCallbackMask overrides);
 
   /// Visits this object and its descendants depth first while `visit` returns true.
   template <class F>

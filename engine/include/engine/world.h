@@ -14,6 +14,8 @@
 // refused with a logged error, never applied under the walk (docs/engine-core.md).
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -187,8 +189,9 @@ class World {
   /// every object sits at its index in the ownership table and resolves by its id; parent and
   /// child links agree and the roots are exactly the parentless objects; active states follow
   /// the hierarchy; every entry of the behaviour list is a live behaviour at its own index,
-  /// and every live behaviour is listed; enable and wake states match; every routine's owner
-  /// is alive. It dereferences only what it first reached from the ownership table, so a
+  /// and every live behaviour is listed; the frame lists hold, in creation order, exactly the
+  /// started, enabled behaviours on active objects whose class overrides each callback; enable
+  /// and wake states match; every routine's owner is alive. It dereferences only what it first reached from the ownership table, so a
   /// dangling entry is reported, not followed. For tests and debugging: linear, and allocates.
   [[nodiscard]] bool Validate() const;
 
@@ -197,7 +200,7 @@ class World {
   friend class Behaviour;
   friend class Transform;
 
-  void RegisterBehaviour(Behaviour& behaviour);
+  void RegisterBehaviour(Behaviour& behaviour, FrameCallbackMask overrides);
   void WakeBehaviour(Behaviour& behaviour);
   void NotifyEnable(Behaviour& behaviour);
   void NotifyDisable(Behaviour& behaviour);
@@ -221,6 +224,17 @@ class World {
   void MarkPendingDestroy(GameObject& object);
   void FlushDestroyed();
   void CompactUpdateList();
+
+  /// Puts a behaviour on, or takes it off, the lists of the frame callbacks its class
+  /// overrides, after anything its listing depends on changed (started, enabled, its object's
+  /// active state, released). Idempotent.
+  void SyncFrameLists(Behaviour& behaviour);
+  void SyncFrameListsOf(GameObject& object);
+  /// Calls `callback` on every behaviour of its list, in creation order. A behaviour listed
+  /// during the walk is called in it if it comes after the one being called; one taken off
+  /// before its turn is not.
+  void WalkFrameList(FrameCallback which, void (Behaviour::*callback)());
+  void CompactFrameLists();
 
   void RunFixedSteps();
   void RunStartPass();
@@ -257,6 +271,21 @@ class World {
   std::vector<std::unique_ptr<GameObject>> _objects;  // owns every object; unordered
   std::vector<GameObject*> _roots;                     // root objects in creation order
   std::vector<Behaviour*> _behaviours;  // creation order; nullptr where one was destroyed
+  // One list per frame callback. An entry taken off keeps its place with no behaviour (so a
+  // walk's index holds, and the same behaviour listed again takes it back) until the list is
+  // compacted at the end of the frame.
+  struct FrameListEntry {
+    std::uint64_t sequence;  // the behaviour's creation order: entries are sorted by it
+    Behaviour* behaviour;    // nullptr: taken off
+  };
+  static constexpr std::size_t NOT_WALKING = ~std::size_t{0};
+  struct FrameList {
+    std::vector<FrameListEntry> entries;
+    std::size_t vacated = 0;           // entries with no behaviour
+    std::size_t cursor = NOT_WALKING;  // the entry being called while the list is walked
+  };
+  std::array<FrameList, FRAME_CALLBACK_COUNT> _frameLists;
+  std::uint64_t _nextSequence = 0;
   std::vector<Ref<Behaviour>> _startQueue;
   std::vector<Ref<Behaviour>> _awakeQueue;
   std::size_t _awakeQueueBusy = 0;  // entries before this are being woken further up the stack

@@ -1,0 +1,173 @@
+// The frame calls only the behaviours due for each callback, from lists kept as behaviours are
+// started, enabled, shown, hidden and destroyed: the order is creation order, and a change made
+// from inside a callback takes effect exactly as it would were every behaviour checked in turn.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/world_validation.h"
+#include "engine/world.h"
+
+namespace {
+
+using Journal = std::vector<std::string>;
+
+class Ticker : public engine::Behaviour {
+ public:
+  Ticker(Journal& journal, std::string name) : _journal(&journal), _name(std::move(name)) {}
+  /// Run once, from the next Update of this behaviour.
+  std::function<void()> action;
+
+ protected:
+  void Update() override {
+    _journal->push_back(_name);
+    if (action) std::exchange(action, nullptr)();
+  }
+
+ private:
+  Journal* _journal;
+  std::string _name;
+};
+
+/// Four behaviours A, B, C, D, created in that order on objects of their own; B acts on
+/// another from its Update.
+struct Board {
+  Journal journal;
+  test::TestWorld w;
+  std::vector<Ticker*> tickers;
+
+  Board() {
+    for (const char* name : {"A", "B", "C", "D"}) {
+      tickers.push_back(w->CreateGameObject(name)->AddComponent<Ticker>(journal, name));
+    }
+    test::RunValidatedFrames(w);  // all started
+    journal.clear();
+  }
+  Ticker& operator[](char name) { return *tickers[static_cast<std::size_t>(name - 'A')]; }
+  Journal Frame() {
+    journal.clear();
+    test::RunValidatedFrames(w);
+    return journal;
+  }
+};
+
+struct MidWalkCase {
+  const char* name;
+  std::function<void(Board&)> before;       // between frames, before the frame B acts in
+  std::function<void(Board&)> act;          // from B's Update
+  std::vector<std::string> thisFrame;
+  std::vector<std::string> nextFrame;
+};
+
+class FrameListsMidWalk : public ::testing::TestWithParam<MidWalkCase> {};
+
+TEST_P(FrameListsMidWalk, ChangeTakesEffectAsIfEveryBehaviourWereCheckedInTurn) {
+  const MidWalkCase& c = GetParam();
+  Board board;
+  if (c.before) c.before(board);
+  board['B'].action = [&board, &c] { c.act(board); };
+  EXPECT_THAT(board.Frame(), ::testing::ElementsAreArray(c.thisFrame));
+  EXPECT_THAT(board.Frame(), ::testing::ElementsAreArray(c.nextFrame));
+}
+
+void Disable(Board& b, char name) { b[name].SetEnabled(false); }
+void Enable(Board& b, char name) { b[name].SetEnabled(true); }
+void Hide(Board& b, char name) { b[name].GetGameObject()->SetActive(false); }
+void Show(Board& b, char name) { b[name].GetGameObject()->SetActive(true); }
+
+const MidWalkCase MID_WALK_CASES[] = {
+    {"DisableLater", nullptr, [](Board& b) { Disable(b, 'C'); }, {"A", "B", "D"},
+     {"A", "B", "D"}},
+    {"DisableEarlier", nullptr, [](Board& b) { Disable(b, 'A'); }, {"A", "B", "C", "D"},
+     {"B", "C", "D"}},
+    {"EnableLater", [](Board& b) { Disable(b, 'C'); }, [](Board& b) { Enable(b, 'C'); },
+     {"A", "B", "C", "D"}, {"A", "B", "C", "D"}},
+    {"EnableEarlier", [](Board& b) { Disable(b, 'A'); }, [](Board& b) { Enable(b, 'A'); },
+     {"B", "C", "D"}, {"A", "B", "C", "D"}},
+    {"HideLater", nullptr, [](Board& b) { Hide(b, 'D'); }, {"A", "B", "C"}, {"A", "B", "C"}},
+    {"ShowLater", [](Board& b) { Hide(b, 'C'); }, [](Board& b) { Show(b, 'C'); },
+     {"A", "B", "C", "D"}, {"A", "B", "C", "D"}},
+    {"ShowEarlier", [](Board& b) { Hide(b, 'A'); }, [](Board& b) { Show(b, 'A'); },
+     {"B", "C", "D"}, {"A", "B", "C", "D"}},
+    {"DestroyLaterAtOnce", nullptr, [](Board& b) { b.w->DestroyImmediate(&b['C']); },
+     {"A", "B", "D"}, {"A", "B", "D"}},
+    {"DestroyLaterAtEndOfFrame", nullptr, [](Board& b) { b.w->Destroy(b['C'].GetGameObject()); },
+     {"A", "B", "C", "D"}, {"A", "B", "D"}},
+    {"DestroyItselfAtOnce", nullptr, [](Board& b) { b.w->DestroyImmediate(b['B'].GetGameObject()); },
+     {"A", "B", "C", "D"}, {"A", "C", "D"}},
+    {"OffAndOnAgain",
+     nullptr,
+     [](Board& b) {
+       Hide(b, 'B');
+       Show(b, 'B');
+       Disable(b, 'C');
+       Enable(b, 'C');
+     },
+     {"A", "B", "C", "D"},
+     {"A", "B", "C", "D"}},
+    // Enabled for the first time: it starts in the next frame, then updates.
+    {"EnableNeverStarted",
+     [](Board& b) {
+       b.w->DestroyImmediate(&b['C']);
+       auto* fresh = b['D'].GetGameObject()->AddComponent<Ticker>(b.journal, "E");
+       fresh->SetEnabled(false);
+       b.tickers.push_back(fresh);
+     },
+     [](Board& b) { Enable(b, 'E'); },
+     {"A", "B", "D"},
+     {"A", "B", "D", "E"}},
+    {"AddNew",
+     nullptr,
+     [](Board& b) { b.w->CreateGameObject("E")->AddComponent<Ticker>(b.journal, "E"); },
+     {"A", "B", "C", "D"},
+     {"A", "B", "C", "D", "E"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, FrameListsMidWalk, ::testing::ValuesIn(MID_WALK_CASES),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST(FrameLists, ReshownAndReparentedBehavioursKeepTheirCreationPlace) {
+  Board board;
+  engine::GameObject* parent = board.w->CreateGameObject("parent");
+  parent->SetActive(false);
+  Hide(board, 'A');
+  Disable(board, 'B');
+  board['C'].GetTransform()->SetParent(parent->GetTransform());
+  EXPECT_THAT(board.Frame(), ::testing::ElementsAre("D"));
+  Enable(board, 'B');
+  parent->SetActive(true);
+  Show(board, 'A');
+  EXPECT_THAT(board.Frame(), ::testing::ElementsAre("A", "B", "C", "D"));
+}
+
+// Which callbacks a class overrides, read from the class given to AddComponent.
+struct NoCallbacks : engine::Behaviour {};
+struct PublicUpdate : engine::Behaviour {
+  void Update() override {}
+};
+class ProtectedLateUpdate : public engine::Behaviour {
+ protected:
+  void LateUpdate() override {}
+};
+class PrivateFixedAndGui : public engine::Behaviour {
+  void FixedUpdate() override {}
+  void OnGUI() override {}
+};
+struct InheritsLateUpdate : ProtectedLateUpdate {};
+
+TEST(FrameLists, OverridesAreReadFromTheClass) {
+  using engine::FrameCallback;
+  using engine::FrameCallbackOverrides;
+  using engine::MaskOf;
+  EXPECT_EQ(FrameCallbackOverrides::Of<NoCallbacks>(), 0);
+  EXPECT_EQ(FrameCallbackOverrides::Of<PublicUpdate>(), MaskOf(FrameCallback::Update));
+  EXPECT_EQ(FrameCallbackOverrides::Of<ProtectedLateUpdate>(), MaskOf(FrameCallback::LateUpdate));
+  EXPECT_EQ(FrameCallbackOverrides::Of<InheritsLateUpdate>(), MaskOf(FrameCallback::LateUpdate));
+  EXPECT_EQ(FrameCallbackOverrides::Of<PrivateFixedAndGui>(),
+            MaskOf(FrameCallback::FixedUpdate) | MaskOf(FrameCallback::OnGUI));
+}
+
+}  // namespace
