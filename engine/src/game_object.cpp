@@ -32,6 +32,7 @@ bool GameObject::Attach(std::unique_ptr<Component> component, FrameCallbackMask 
   component->_destroyPending = _destroyPending;
   Component* raw = component.get();
   _components.push_back(std::move(component));
+  _transform->NoteStructureChanged();
   if (auto* behaviour = dynamic_cast<Behaviour*>(raw)) {
     raw->_isBehaviour = true;
     _world->RegisterBehaviour(*behaviour, overrides);
@@ -42,6 +43,10 @@ bool GameObject::Attach(std::unique_ptr<Component> component, FrameCallbackMask 
 Component::~Component() = default;
 
 Transform* Component::GetTransform() const { return _gameObject->GetTransform(); }
+
+void Component::NoteChanged() const {
+  if (_gameObject != nullptr) _gameObject->GetTransform()->NoteChanged();
+}
 
 World& Component::GetWorld() const { return _gameObject->GetWorld(); }
 

@@ -8,6 +8,35 @@
 #include "engine/world.h"
 
 namespace engine {
+namespace {
+
+// One serial for every transform of the process: a value is never handed out twice, so a cache
+// that saw a serial knows it is still current only if nothing below raised it since.
+std::uint64_t changeSerial = 0;
+std::uint64_t lastStructureSerial = 0;
+
+}  // namespace
+
+std::uint64_t Transform::LastStructureSerial() { return lastStructureSerial; }
+
+void Transform::NoteChanged() {
+  const std::uint64_t serial = ++changeSerial;
+  for (Transform* at = this; at != nullptr; at = at->_parent) at->_subtreeChange = serial;
+}
+
+void Transform::NoteStructureChanged() {
+  const std::uint64_t serial = ++changeSerial;
+  lastStructureSerial = serial;
+  for (Transform* at = this; at != nullptr; at = at->_parent) {
+    at->_subtreeStructure = serial;
+    at->_subtreeChange = serial;
+  }
+}
+
+void Transform::PoseChanged(bool changed) {
+  MarkDirty();
+  if (changed) NoteChanged();
+}
 
 void Transform::MarkDirty() {
   if (_dirty) return;  // its descendants are dirty already (the invariant)
@@ -31,7 +60,9 @@ void Transform::UpdateWorldCache() const {
 
 void Transform::RemoveChild(Transform* child) {
   const auto at = std::find(_children.begin(), _children.end(), child);
-  if (at != _children.end()) _children.erase(at);
+  if (at == _children.end()) return;
+  _children.erase(at);
+  NoteStructureChanged();
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
@@ -78,6 +109,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   }
   _dirty = false;  // force the walk: this subtree's cached poses belong to the old parent
   MarkDirty();
+  NoteStructureChanged();
   world.RefreshActiveState(*object);
 }
 
@@ -105,6 +137,7 @@ void Transform::SetSiblingIndex(int index) {
   } else {
     move(GetWorld()._roots, GetGameObject());
   }
+  NoteStructureChanged();
 }
 
 void Transform::SetAsLastSibling() {
@@ -154,18 +187,22 @@ Transform* Transform::FindDeep(std::string_view name) const {
 }
 
 void Transform::SetLocalPosition(Vector3 position) {
+  const bool changed = position != _localPosition;
   _localPosition = position;
-  MarkDirty();
+  PoseChanged(changed);
 }
 
 void Transform::SetLocalRotation(Quaternion rotation) {
-  _localRotation = Normalize(rotation);
-  MarkDirty();
+  const Quaternion normalized = Normalize(rotation);
+  const bool changed = normalized != _localRotation;
+  _localRotation = normalized;
+  PoseChanged(changed);
 }
 
 void Transform::SetLocalScale(Vector3 scale) {
+  const bool changed = scale != _localScale;
   _localScale = scale;
-  MarkDirty();
+  PoseChanged(changed);
 }
 
 const Matrix4x4& Transform::LocalToWorldMatrix() const {
@@ -181,8 +218,7 @@ Vector3 Transform::Position() const {
 }
 
 void Transform::SetPosition(Vector3 position) {
-  _localPosition = _parent != nullptr ? _parent->InverseTransformPoint(position) : position;
-  MarkDirty();
+  SetLocalPosition(_parent != nullptr ? _parent->InverseTransformPoint(position) : position);
 }
 
 Quaternion Transform::Rotation() const {
@@ -191,8 +227,7 @@ Quaternion Transform::Rotation() const {
 }
 
 void Transform::SetRotation(Quaternion rotation) {
-  _localRotation = Normalize(_parent != nullptr ? Inverse(_parent->Rotation()) * rotation : rotation);
-  MarkDirty();
+  SetLocalRotation(_parent != nullptr ? Inverse(_parent->Rotation()) * rotation : rotation);
 }
 
 void Transform::SetPositionAndRotation(Vector3 position, Quaternion rotation) {

@@ -194,6 +194,7 @@ void World::QueueForStart(Behaviour& behaviour) {
 
 void World::OnBehaviourEnabledChanged(Behaviour& behaviour) {
   SyncFrameLists(behaviour);
+  behaviour.GetTransform()->NoteStructureChanged();
   if (!behaviour._awoken) return;  // Awake (and OnEnable) come when the object is shown
   if (behaviour._destroying) return;  // its OnDisable ran or is about to; no OnEnable after it
   if (behaviour.IsActiveAndEnabled()) {
@@ -230,6 +231,7 @@ void World::ApplyActiveState(GameObject& object, bool parentActive) {
   if (active == object._activeInHierarchy) return;  // the subtree below follows this object
   object._activeInHierarchy = active;
   SyncFrameListsOf(object);
+  object.GetTransform()->NoteStructureChanged();
   const Ref<GameObject> alive(&object);
 
   // Parent first, then children, in order. Callbacks may add, remove or destroy anything:
@@ -433,6 +435,7 @@ void World::RemoveComponent(GameObject& object, Component& component) {
   if (at == components.end()) return;
   // Out of the list before it is freed: its destructor may look at its object.
   std::unique_ptr<Component> doomed = std::move(*at);
+  object.GetTransform()->NoteStructureChanged();
   if (object._freeing || object._componentWalks > 0) {
     object._hasEmptySlots = true;  // closed when the walk ends (or freed with the object)
   } else {

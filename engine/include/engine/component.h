@@ -17,6 +17,10 @@ class Component : public Object {
   [[nodiscard]] GameObject* GetGameObject() const { return _gameObject; }
   [[nodiscard]] Transform* GetTransform() const;
   [[nodiscard]] World& GetWorld() const;
+  /// Tells the caches built over the object's hierarchy (Transform::SubtreeChangeSerial) that
+  /// something they depend on changed: components whose settings shape what a canvas draws
+  /// call it from their setters.
+  void NoteChanged() const;
   /// True once Destroy has been called on this component or its object.
   [[nodiscard]] bool IsPendingDestroy() const;
 

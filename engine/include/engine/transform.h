@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -81,11 +82,27 @@ class Transform final : public Component {
   void RotateAround(Vector3 point, Vector3 axis, float degrees);
   void LookAt(Vector3 target, Vector3 worldUp = VECTOR3_UP);
 
+  // Change serials, for caches built over a subtree (a canvas's layout and geometry). Each
+  // rises, to a value no transform has had before, when something in this transform's subtree
+  // changes; a cache compares it with the value it was built at.
+  /// The hierarchy, active states, components or their enabling below (or at) this transform.
+  [[nodiscard]] std::uint64_t SubtreeStructureSerial() const { return _subtreeStructure; }
+  /// Any of those, a local pose, or what a component reported through NoteChanged.
+  [[nodiscard]] std::uint64_t SubtreeChangeSerial() const { return _subtreeChange; }
+  /// The structure serial handed out last, to any transform of the process.
+  [[nodiscard]] static std::uint64_t LastStructureSerial();
+  /// Raises the change serial of this transform and its ancestors.
+  void NoteChanged();
+  /// Raises both serials of this transform and its ancestors.
+  void NoteStructureChanged();
+
  private:
   friend class World;
   friend class GameObject;
 
   void MarkDirty();
+  /// MarkDirty, and NoteChanged when the local pose is not what it was.
+  void PoseChanged(bool changed);
   void UpdateWorldCache() const;
   void RemoveChild(Transform* child);
 
@@ -99,6 +116,9 @@ class Transform final : public Component {
   mutable Matrix4x4 _localToWorld{1.0f};
   mutable Quaternion _worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
   mutable bool _dirty = true;
+
+  std::uint64_t _subtreeStructure = 0;
+  std::uint64_t _subtreeChange = 0;
 };
 
 }  // namespace engine

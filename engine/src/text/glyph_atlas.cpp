@@ -15,6 +15,8 @@ constexpr Color32 EMPTY{255, 255, 255, 0};
 
 int RoundUp(int value, int step) { return (value + step - 1) / step * step; }
 
+std::uint64_t anyGeneration = 0;
+
 }  // namespace
 
 GlyphAtlas::GlyphAtlas(int initialSize, int maxSize, int padding)
@@ -44,6 +46,7 @@ void GlyphAtlas::Clear() {
   _nextShelfY = _padding;
   _texture->Fill(EMPTY);
   ++_generation;
+  ++anyGeneration;
   _dirty = true;
 }
 
@@ -96,6 +99,7 @@ bool GlyphAtlas::Grow() {
                 pixels.begin() + static_cast<std::ptrdiff_t>(y * newRow));
   }
   ++_generation;
+  ++anyGeneration;
   _dirty = true;
   return true;
 }
@@ -117,6 +121,8 @@ void GlyphAtlas::Write(const AtlasRect& rect, const std::uint8_t* rows, int pitc
   }
   _dirty = true;
 }
+
+std::uint64_t GlyphAtlas::AnyGenerationSerial() { return anyGeneration; }
 
 void GlyphAtlas::Apply() {
   if (!_dirty) return;

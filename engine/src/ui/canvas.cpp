@@ -37,7 +37,12 @@ void Canvas::OnDisable() {
   if (UiSystem* ui = GetWorld().FindSubsystem<UiSystem>()) ui->UnregisterCanvas(*this);
 }
 
-RectTransform* Canvas::GetRectTransform() const { return GetComponent<RectTransform>(); }
+RectTransform* Canvas::GetRectTransform() const {
+  if (RectTransform* rect = _rectTransform.Get()) return rect;
+  RectTransform* rect = GetComponent<RectTransform>();
+  _rectTransform = rect;
+  return rect;
+}
 
 float Canvas::ScaleFactor() const {
   const auto* scaler = GetComponent<CanvasScaler>();
@@ -56,6 +61,7 @@ void Canvas::SetScaleFactor(float factor) {
     return;
   }
   _scaleFactor = factor;
+  NoteChanged();
 }
 
 float Canvas::PixelsPerUnit() const {
@@ -75,12 +81,19 @@ void Canvas::ObservePixelsPerUnit(float pixelsPerUnit, std::uint64_t frame) {
 }
 
 bool Canvas::IsRootCanvas() const {
+  const std::uint64_t serial = Transform::LastStructureSerial();
+  if (serial == _rootCheckedSerial && serial != 0) return _isRoot;
+  _rootCheckedSerial = serial;
+  _isRoot = true;
   const Transform* transform = GetTransform();
   for (const Transform* t = transform->Parent(); t != nullptr; t = t->Parent()) {
     const auto* canvas = t->GetGameObject()->GetComponent<Canvas>();
-    if (canvas != nullptr && canvas->IsActiveAndEnabled()) return false;
+    if (canvas != nullptr && canvas->IsActiveAndEnabled()) {
+      _isRoot = false;
+      break;
+    }
   }
-  return true;
+  return _isRoot;
 }
 
 }  // namespace engine

@@ -118,6 +118,7 @@ void RectTransform::EnsureUpToDate() const {
 }
 
 void RectTransform::Changed() {
+  NoteChanged();
   _dirty = true;
   EnsureUpToDate();
 }

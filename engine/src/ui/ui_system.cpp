@@ -10,6 +10,7 @@
 #include "engine/log.h"
 #include "engine/render/camera.h"
 #include "engine/text/font.h"
+#include "engine/text/glyph_atlas.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/content_size_fitter.h"
 #include "engine/ui/event_system.h"
@@ -246,13 +247,58 @@ void UiSystem::ForceRebuildLayoutImmediate(RectTransform& root) {
   Walker{*this}.Visit(*root.GetTransform());
 }
 
+bool UiSystem::ShowsNothing(const Canvas& canvas) {
+  // Only world-space canvases: they take no input, so their draw list is not needed for
+  // raycasts while they are passed over.
+  if (canvas._renderMode != CanvasRenderMode::WorldSpace) return false;
+  const Vector3 scale = canvas.GetTransform()->LossyScale();
+  if (scale.x == 0.0f || scale.y == 0.0f) return true;
+  const CanvasGroup::State group =
+      CanvasGroup::Combine(CanvasGroup::State{}, canvas.GetComponent<CanvasGroup>());
+  return group.alpha <= 0.0f;
+}
+
 void UiSystem::UpdateCanvas(Canvas& canvas) {
   if (canvas.GetRectTransform() == nullptr) canvas.GetGameObject()->AddComponent<RectTransform>();
   if (canvas._renderMode == CanvasRenderMode::ScreenSpaceOverlay) DriveScreenCanvas(canvas);
-  _worldToCanvas = canvas.GetTransform()->WorldToLocalMatrix();
-  _pixelsPerUnit = canvas.PixelsPerUnit();
-  _entries.clear();
-  Visit(*canvas.GetTransform(), Traversal{});
+  Transform& root = *canvas.GetTransform();
+
+  // Nothing the pass reads has moved: its result would be the last one.
+  const std::uint64_t serial = root.SubtreeChangeSerial();
+  const std::uint64_t atlasSerial = GlyphAtlas::AnyGenerationSerial();
+  const float pixelsPerUnit = canvas.PixelsPerUnit();
+  const Matrix4x4& toWorld = root.LocalToWorldMatrix();
+  const bool unchanged = serial == canvas._passSerial && atlasSerial == canvas._passAtlasSerial &&
+                         pixelsPerUnit == canvas._passPixelsPerUnit && toWorld == canvas._passToWorld;
+  if (unchanged && (!canvas._forceRebuild || canvas._showsNothing)) return;
+  canvas._passSerial = serial;
+  canvas._passAtlasSerial = atlasSerial;
+  canvas._passPixelsPerUnit = pixelsPerUnit;
+  canvas._passToWorld = toWorld;
+  canvas._showsNothing = ShowsNothing(canvas);
+  if (canvas._showsNothing) {
+    // Passed over until it shows again, and drawn as what it shows: nothing. Its next pass
+    // builds its geometry afresh.
+    canvas._entries.clear();
+    canvas._mesh.Clear();
+    canvas._textures.clear();
+    canvas._forceRebuild = true;
+    return;
+  }
+  ++canvas._passCount;
+
+  _worldToCanvas = root.WorldToLocalMatrix();
+  _pixelsPerUnit = pixelsPerUnit;
+  // A layout step that changed the tree's structure under the walk (not something the
+  // engine's layout does) ends it: the nodes are gathered again and the walk starts over.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (canvas._nodesSerial != root.SubtreeStructureSerial() || canvas._nodesSerial == 0) {
+      GatherNodes(canvas);
+    }
+    _entries.clear();
+    if (VisitNode(canvas, 0, Traversal{})) break;
+    canvas._nodesSerial = 0;
+  }
 
   if (!canvas._forceRebuild && _entries.size() == canvas._entries.size() &&
       std::equal(_entries.begin(), _entries.end(), canvas._entries.begin())) {
@@ -265,25 +311,62 @@ void UiSystem::UpdateCanvas(Canvas& canvas) {
   BuildMesh(canvas);
 }
 
-void UiSystem::Visit(Transform& transform, Traversal state) {
+void UiSystem::GatherNodes(Canvas& canvas) {
+  canvas._nodes.clear();
+  canvas._nodeGraphics.clear();
+  canvas._nodesSerial = canvas.GetTransform()->SubtreeStructureSerial();
+  GatherNode(canvas, *canvas.GetTransform());
+}
+
+void UiSystem::GatherNode(Canvas& canvas, Transform& transform) {
   GameObject* object = transform.GetGameObject();
   if (!object->ActiveInHierarchy()) return;
-  LayoutNode(*object);
-  state.group = CanvasGroup::Combine(state.group, object->GetComponent<CanvasGroup>());
-  RectTransform* rect = object->GetComponent<RectTransform>();
+  const std::size_t index = canvas._nodes.size();
+  Canvas::Node node;
+  node.transform = &transform;
+  node.rect = object->GetComponent<RectTransform>();
+  if (auto* fitter = object->GetComponent<ContentSizeFitter>();
+      fitter != nullptr && fitter->IsActiveAndEnabled()) {
+    node.fitter = fitter;
+  }
+  if (auto* layout = object->GetComponent<LayoutGroup>();
+      layout != nullptr && layout->IsActiveAndEnabled()) {
+    node.layout = layout;
+  }
+  node.group = object->GetComponent<CanvasGroup>();
+  node.firstGraphic = static_cast<std::uint32_t>(canvas._nodeGraphics.size());
+  object->GetComponents(canvas._nodeGraphics);
+  node.graphicCount =
+      static_cast<std::uint32_t>(canvas._nodeGraphics.size()) - node.firstGraphic;
+  canvas._nodes.push_back(node);
+  for (std::size_t i = 0; i < transform.ChildCount(); ++i) GatherNode(canvas, *transform.GetChild(i));
+  canvas._nodes[index].end = static_cast<std::uint32_t>(canvas._nodes.size());
+}
 
-  if (rect != nullptr && rect->ClipsChildren()) {
-    const Rect bounds = BoundsInCanvas(*rect, _worldToCanvas * transform.LocalToWorldMatrix());
+bool UiSystem::VisitNode(Canvas& canvas, std::size_t index, Traversal state) {
+  const Transform& root = *canvas.GetTransform();
+  if (index >= canvas._nodes.size()) return true;  // the canvas object itself is hidden
+  if (root.SubtreeStructureSerial() != canvas._nodesSerial) return false;
+  const Canvas::Node& node = canvas._nodes[index];
+  Transform& transform = *node.transform;
+  // The layout of this object: content size fitter, rectangle, layout group.
+  if (node.fitter != nullptr) node.fitter->Apply();
+  if (node.rect != nullptr) node.rect->ForceUpdate();
+  if (node.layout != nullptr) node.layout->SetLayout();
+  if (root.SubtreeStructureSerial() != canvas._nodesSerial) return false;
+
+  state.group = CanvasGroup::Combine(state.group, node.group);
+  if (node.rect != nullptr && node.rect->ClipsChildren()) {
+    const Rect bounds = BoundsInCanvas(*node.rect, _worldToCanvas * transform.LocalToWorldMatrix());
     state.clipRect = state.clip ? Intersect(state.clipRect, bounds) : bounds;
     state.clip = true;
   }
 
-  _graphics.clear();
-  object->GetComponents(_graphics);
-  if (!_graphics.empty()) {
+  if (node.graphicCount > 0 && node.rect != nullptr) {
     const Matrix4x4 toCanvas = _worldToCanvas * transform.LocalToWorldMatrix();
-    for (Graphic* graphic : _graphics) {
-      if (!graphic->IsActiveAndEnabled() || rect == nullptr) continue;
+    for (std::uint32_t g = 0; g < node.graphicCount; ++g) {
+      Graphic* graphic = canvas._nodeGraphics[node.firstGraphic + g];
+      if (!graphic->IsActiveAndEnabled()) continue;
       graphic->UpdateGeometry(_pixelsPerUnit);
       Canvas::Entry entry;
       entry.graphic = graphic;
@@ -299,7 +382,11 @@ void UiSystem::Visit(Transform& transform, Traversal state) {
   }
 
   // A nested canvas is simply part of this tree: its own settings do not apply.
-  for (std::size_t i = 0; i < transform.ChildCount(); ++i) Visit(*transform.GetChild(i), state);
+  for (std::size_t child = index + 1; child < node.end;) {
+    if (!VisitNode(canvas, child, state)) return false;
+    child = canvas._nodes[child].end;
+  }
+  return true;
 }
 
 void UiSystem::BuildMesh(Canvas& canvas) {
@@ -436,7 +523,7 @@ void UiSystem::OnCameraRendered(const RenderView& view) {
       const Vector2 pb = Vector2(b) / b.w * 0.5f * size;
       canvas->ObservePixelsPerUnit(Distance(pa, pb), frame);
     }
-    if (canvas->_mesh.Empty()) continue;
+    if (canvas->_mesh.Empty() || canvas->_showsNothing) continue;
     // Measured as the render system measures transparent objects: to the rectangle's centre.
     float distance = 0.0f;
     if (view.camera != nullptr) {

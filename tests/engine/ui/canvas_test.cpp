@@ -250,6 +250,62 @@ TEST_F(CanvasGeometryTest, RebuildsOnlyWhenSomethingChanged) {
   EXPECT_EQ(QuadColors(), (std::vector<Color32>{RED32}));
 }
 
+// A tree that did not change is passed over; each kind of change brings a pass, and the
+// geometry it builds is what a pass over the whole tree would give.
+TEST_F(CanvasGeometryTest, PassesOverATreeThatDidNotChange) {
+  scene.Driver().RunFrames(2);
+  const auto settled = canvas->PassCount();
+  scene.Driver().RunFrames(3);
+  EXPECT_EQ(canvas->PassCount(), settled);
+
+  struct Change {
+    const char* what;
+    void (*apply)(CanvasGeometryTest&);
+    std::vector<Color32> quads;  // afterwards
+  };
+  constexpr Color32 WHITE32{255, 255, 255, 255};
+  constexpr Color32 HALF_RED32{255, 0, 0, 128};
+  const Change changes[] = {
+      {"tint", [](CanvasGeometryTest& f) { f.b->SetTintColor(Color::WHITE); },
+       {RED32, GREEN32, BLUE32}},
+      {"colour", [](CanvasGeometryTest& f) { f.c->SetColor(Color::WHITE); },
+       {RED32, GREEN32, WHITE32}},
+      {"group alpha",
+       [](CanvasGeometryTest& f) {
+         f.a->GetGameObject()->AddComponent<engine::CanvasGroup>()->SetAlpha(0.5f);
+       },
+       {HALF_RED32, Color32{0, 255, 0, 128}, WHITE32}},
+      {"sibling order", [](CanvasGeometryTest& f) { f.c->GetTransform()->SetAsFirstSibling(); },
+       {WHITE32, HALF_RED32, Color32{0, 255, 0, 128}}},
+      {"moved out", [](CanvasGeometryTest& f) { f.b->GetTransform()->SetParent(nullptr); },
+       {WHITE32, HALF_RED32}},
+      {"moved in", [](CanvasGeometryTest& f) { f.b->GetTransform()->SetParent(f.c->GetTransform()); },
+       {WHITE32, GREEN32, HALF_RED32}},
+      {"new child", [](CanvasGeometryTest& f) { f.scene.Make<Image>("D", f.canvas, {0, 0, 5, 5}); },
+       {WHITE32, GREEN32, HALF_RED32, WHITE32}},
+      {"destroyed", [](CanvasGeometryTest& f) { f.scene.world->Destroy(f.a->GetGameObject()); },
+       {WHITE32, GREEN32, WHITE32}},
+      {"hidden", [](CanvasGeometryTest& f) { f.b->GetGameObject()->SetActive(false); },
+       {WHITE32, WHITE32}},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    const auto before = canvas->PassCount();
+    change.apply(*this);
+    scene.Driver().RunFrames(3);
+    EXPECT_GT(canvas->PassCount(), before);
+    EXPECT_EQ(QuadColors(), change.quads);
+    const auto after = canvas->PassCount();
+    scene.Driver().RunFrames(2);
+    EXPECT_EQ(canvas->PassCount(), after);
+  }
+  // A layout step that moves the rectangle of an object: the moved quad follows.
+  const Vector3 corner = canvas->Mesh().vertices[0].position;
+  c->GetRectTransform()->SetAnchoredPosition(Vector2(60, 50));
+  scene.Driver().RunFrame();
+  EXPECT_FLOAT_EQ(canvas->Mesh().vertices[0].position.x, corner.x + 10.0f);
+}
+
 TEST_F(CanvasGeometryTest, CanvasGroupAlphaMultipliesTheSubtree) {
   auto* group = a->GetGameObject()->AddComponent<engine::CanvasGroup>();
   group->SetAlpha(0.5f);
@@ -351,6 +407,60 @@ TEST(CanvasDrawing, WorldPanelsDrawBackToFrontWithinASortingOrder) {
   std::vector<std::size_t> quads;
   for (const test::RecordingDevice::Call& call : device.calls) quads.push_back(call.indices / 6);
   EXPECT_EQ(quads, (std::vector<std::size_t>{3, 2, 1, 4}));
+}
+
+// A world panel at zero scale, or with its group at alpha 0, is passed over and not drawn; shown
+// again, it draws what it drew before.
+TEST(CanvasDrawing, WorldPanelsThatShowNothingAreSkipped) {
+  struct Hide {
+    const char* what;
+    void (*hide)(Canvas&);
+    void (*show)(Canvas&);
+  };
+  const Hide hides[] = {
+      {"scale", [](Canvas& p) { p.GetTransform()->SetLocalScale(Vector3(0.0f)); },
+       [](Canvas& p) { p.GetTransform()->SetLocalScale(Vector3(0.01f)); }},
+      {"parent scale",
+       [](Canvas& p) { p.GetTransform()->Parent()->SetLocalScale(Vector3(1.0f, 0.0f, 1.0f)); },
+       [](Canvas& p) { p.GetTransform()->Parent()->SetLocalScale(Vector3(1.0f)); }},
+      {"alpha", [](Canvas& p) { p.GetComponent<engine::CanvasGroup>()->SetAlpha(0.0f); },
+       [](Canvas& p) { p.GetComponent<engine::CanvasGroup>()->SetAlpha(1.0f); }},
+  };
+  for (const Hide& hide : hides) {
+    SCOPED_TRACE(hide.what);
+    test::UiScene scene(540, 960);
+    test::RecordingDevice device;
+    engine::RenderSystem::Of(*scene.world).SetDevice(&device);
+    auto* camera = scene.world->CreateGameObject("Camera")->AddComponent<engine::Camera>();
+    camera->SetIsMain(true);
+    engine::GameObject* holder = scene.world->CreateGameObject("Holder");
+    holder->GetTransform()->SetPosition(Vector3(0, 0, 10));
+    Canvas* panel = scene.MakeCanvas("Panel");
+    panel->GetTransform()->SetParent(holder->GetTransform(), false);
+    panel->SetRenderMode(engine::CanvasRenderMode::WorldSpace);
+    panel->GetTransform()->SetLocalScale(Vector3(0.01f));
+    panel->GetGameObject()->AddComponent<engine::CanvasGroup>();
+    scene.Make<Image>("Plate", panel, {0, 0, 100, 50});
+    scene.Driver().RunFrames(2);
+    ASSERT_EQ(device.calls.size(), 2u);
+    const test::RecordingDevice::Call shown = device.calls.back();
+
+    hide.hide(*panel);
+    scene.Driver().RunFrame();
+    const auto passes = panel->PassCount();
+    device.calls.clear();
+    scene.Driver().RunFrames(2);
+    EXPECT_TRUE(device.calls.empty());
+    EXPECT_EQ(panel->PassCount(), passes);
+
+    hide.show(*panel);
+    scene.Driver().RunFrame();
+    ASSERT_EQ(device.calls.size(), 1u);
+    EXPECT_EQ(device.calls[0].indices, shown.indices);
+    EXPECT_EQ(device.calls[0].firstVertex, shown.firstVertex);
+    EXPECT_EQ(device.calls[0].matrix, shown.matrix);
+    engine::RenderSystem::Of(*scene.world).SetDevice(nullptr);
+  }
 }
 
 TEST(CanvasDrawing, BillboardsTurnWorldPanelsToTheMainCamera) {

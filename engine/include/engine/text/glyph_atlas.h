@@ -64,6 +64,9 @@ class GlyphAtlas {
   /// Rises whenever rectangles handed out earlier change their normalised coordinates or
   /// stop being valid (growth, Clear): meshes built with older coordinates must be rebuilt.
   [[nodiscard]] std::uint64_t Generation() const { return _generation; }
+  /// Rises whenever the Generation of any atlas of the process rises: a cache of text
+  /// geometry that saw it unchanged needs no font's generation checked.
+  [[nodiscard]] static std::uint64_t AnyGenerationSerial();
 
   [[nodiscard]] const std::shared_ptr<Texture2D>& Texture() const { return _texture; }
   [[nodiscard]] int Size() const { return _texture->Width(); }

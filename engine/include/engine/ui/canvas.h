@@ -13,8 +13,12 @@
 
 namespace engine {
 
+class CanvasGroup;
+class ContentSizeFitter;
 class Graphic;
+class LayoutGroup;
 class RectTransform;
+class Transform;
 
 enum class CanvasRenderMode {
   /// Covers the screen; one canvas unit is ScaleFactor() pixels. Drawn after every camera.
@@ -35,7 +39,7 @@ enum class CanvasRenderMode {
 class Canvas : public Behaviour {
  public:
   [[nodiscard]] CanvasRenderMode RenderMode() const { return _renderMode; }
-  void SetRenderMode(CanvasRenderMode mode) { _renderMode = mode; }
+  void SetRenderMode(CanvasRenderMode mode) { _renderMode = mode; NoteChanged(); }
   /// Higher orders draw on top and get input first. Equal orders: the canvas enabled later is
   /// on top.
   [[nodiscard]] int SortingOrder() const { return _sortingOrder; }
@@ -56,7 +60,8 @@ class Canvas : public Behaviour {
   [[nodiscard]] float PixelsPerUnit() const;
 
   [[nodiscard]] RectTransform* GetRectTransform() const;
-  /// True unless an active, enabled canvas sits above this one.
+  /// True unless an active, enabled canvas sits above this one. Remembered until the
+  /// hierarchy or an enabled state changes anywhere.
   [[nodiscard]] bool IsRootCanvas() const;
 
   /// The geometry last built for the tree, in canvas space (the canvas object's local space).
@@ -64,6 +69,11 @@ class Canvas : public Behaviour {
   /// How many times the geometry has been rebuilt; it is rebuilt only when something in the
   /// tree changed.
   [[nodiscard]] std::uint64_t BuildCount() const { return _buildCount; }
+  /// How many times the tree was laid out and its draw list gathered. A pass is passed over
+  /// when nothing it depends on changed since the last one (the tree's change serial, the
+  /// canvas's place in the world, its pixel density, the glyph atlases), and for a
+  /// world-space canvas that shows nothing (zero scale, or a group at alpha 0 on its object).
+  [[nodiscard]] std::uint64_t PassCount() const { return _passCount; }
 
   /// Records the pixels per unit a camera drew this canvas at (world-space canvases).
   void ObservePixelsPerUnit(float pixelsPerUnit, std::uint64_t frame);
@@ -95,6 +105,21 @@ class Canvas : public Behaviour {
     }
   };
 
+  /// One active object of the tree, in depth-first order, with the components a pass uses.
+  /// Gathered when the tree's structure serial moves (objects shown, hidden, added, removed or
+  /// moved, components added, removed, enabled or disabled): the pointers are valid while it
+  /// has not moved since, which the pass checks before each node.
+  struct Node {
+    Transform* transform = nullptr;
+    RectTransform* rect = nullptr;
+    ContentSizeFitter* fitter = nullptr;  // the object's first, when enabled
+    LayoutGroup* layout = nullptr;        // the object's first, when enabled
+    CanvasGroup* group = nullptr;         // the object's first
+    std::uint32_t firstGraphic = 0;       // into _nodeGraphics
+    std::uint32_t graphicCount = 0;
+    std::uint32_t end = 0;  // the index past this node's subtree
+  };
+
   CanvasRenderMode _renderMode = CanvasRenderMode::ScreenSpaceOverlay;
   int _sortingOrder = 0;
   bool _depthTested = true;
@@ -105,7 +130,23 @@ class Canvas : public Behaviour {
   UiMesh _mesh;
   std::vector<std::shared_ptr<Texture2D>> _textures;  // what _mesh draws with
   std::uint64_t _buildCount = 0;
+  std::uint64_t _passCount = 0;
   bool _forceRebuild = true;
+
+  std::vector<Node> _nodes;
+  std::vector<Graphic*> _nodeGraphics;
+  std::uint64_t _nodesSerial = 0;  // the structure serial _nodes were gathered at; 0: none
+  // What the last pass depended on, to pass over the next one when none of it moved.
+  std::uint64_t _passSerial = 0;  // the tree's change serial before the pass
+  std::uint64_t _passAtlasSerial = 0;
+  float _passPixelsPerUnit = 0.0f;
+  Matrix4x4 _passToWorld{0.0f};
+  bool _showsNothing = false;  // passed over as invisible: nothing is drawn
+
+  // IsRootCanvas, as of a structure serial of the whole process.
+  mutable std::uint64_t _rootCheckedSerial = 0;
+  mutable bool _isRoot = true;
+  mutable Ref<RectTransform> _rectTransform;
 
   std::uint64_t _observedFrame = 0;
   float _observedPixelsPerUnit = 0.0f;

@@ -12,16 +12,16 @@ class CanvasGroup : public Behaviour {
  public:
   /// Multiplies the alpha of every graphic below; clamped to [0, 1].
   [[nodiscard]] float Alpha() const { return _alpha; }
-  void SetAlpha(float alpha) { _alpha = Clamp01(alpha); }
+  void SetAlpha(float alpha) { _alpha = Clamp01(alpha); NoteChanged(); }
   /// When false, pointer input passes through the subtree to what lies behind it.
   [[nodiscard]] bool BlocksRaycasts() const { return _blocksRaycasts; }
-  void SetBlocksRaycasts(bool blocks) { _blocksRaycasts = blocks; }
+  void SetBlocksRaycasts(bool blocks) { _blocksRaycasts = blocks; NoteChanged(); }
   /// When false, buttons and toggles below are not interactable (they still block input).
   [[nodiscard]] bool Interactable() const { return _interactable; }
-  void SetInteractable(bool interactable) { _interactable = interactable; }
+  void SetInteractable(bool interactable) { _interactable = interactable; NoteChanged(); }
   /// When true, the groups above this one have no effect on its subtree.
   [[nodiscard]] bool IgnoreParentGroups() const { return _ignoreParentGroups; }
-  void SetIgnoreParentGroups(bool ignore) { _ignoreParentGroups = ignore; }
+  void SetIgnoreParentGroups(bool ignore) { _ignoreParentGroups = ignore; NoteChanged(); }
 
   /// The combined effect of the groups on `object` and its ancestors.
   struct State {

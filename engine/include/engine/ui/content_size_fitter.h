@@ -15,9 +15,9 @@ enum class FitMode { Unconstrained, MinSize, PreferredSize };
 class ContentSizeFitter : public Behaviour {
  public:
   [[nodiscard]] FitMode HorizontalFit() const { return _horizontal; }
-  void SetHorizontalFit(FitMode fit) { _horizontal = fit; }
+  void SetHorizontalFit(FitMode fit) { _horizontal = fit; NoteChanged(); }
   [[nodiscard]] FitMode VerticalFit() const { return _vertical; }
-  void SetVerticalFit(FitMode fit) { _vertical = fit; }
+  void SetVerticalFit(FitMode fit) { _vertical = fit; NoteChanged(); }
 
   /// Sizes the rectangle now.
   void Apply();

@@ -25,13 +25,13 @@ class RectTransform;
 class Graphic : public Behaviour {
  public:
   [[nodiscard]] engine::Color Color() const { return _color; }
-  void SetColor(engine::Color color) { _color = color; }
+  void SetColor(engine::Color color) { _color = color; NoteChanged(); }
   /// Whether the pointer can hit this graphic (and is stopped by it).
   [[nodiscard]] bool RaycastTarget() const { return _raycastTarget; }
   void SetRaycastTarget(bool target) { _raycastTarget = target; }
   /// A second colour multiplied in, owned by the widget that drives this graphic's state.
   [[nodiscard]] engine::Color TintColor() const { return _tint; }
-  void SetTintColor(engine::Color tint) { _tint = tint; }
+  void SetTintColor(engine::Color tint) { _tint = tint; NoteChanged(); }
 
   [[nodiscard]] RectTransform* GetRectTransform() const;
   /// The root canvas this graphic draws on, or nullptr.
@@ -44,7 +44,10 @@ class Graphic : public Behaviour {
   [[nodiscard]] virtual std::shared_ptr<Texture2D> MainTexture() const { return nullptr; }
 
   /// Asks for the geometry to be made again before the next draw.
-  void SetVerticesDirty() { _geometryDirty = true; }
+  void SetVerticesDirty() {
+    _geometryDirty = true;
+    NoteChanged();
+  }
   /// Rebuilds the geometry if it is out of date for the current rectangle and `pixelsPerUnit`
   /// (device pixels per rectangle unit).
   void UpdateGeometry(float pixelsPerUnit);

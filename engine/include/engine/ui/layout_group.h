@@ -36,20 +36,20 @@ class LayoutGroup : public Behaviour {
   using Axis = RectTransform::Axis;
 
   [[nodiscard]] const RectOffset& Padding() const { return _padding; }
-  void SetPadding(const RectOffset& padding) { _padding = padding; }
+  void SetPadding(const RectOffset& padding) { _padding = padding; NoteChanged(); }
   /// Space between neighbouring children along the main axis.
   [[nodiscard]] float Spacing() const { return _spacing; }
-  void SetSpacing(float spacing) { _spacing = spacing; }
+  void SetSpacing(float spacing) { _spacing = spacing; NoteChanged(); }
   [[nodiscard]] TextAnchor ChildAlignment() const { return _childAlignment; }
-  void SetChildAlignment(TextAnchor alignment) { _childAlignment = alignment; }
+  void SetChildAlignment(TextAnchor alignment) { _childAlignment = alignment; NoteChanged(); }
   [[nodiscard]] bool ChildControlWidth() const { return _controlWidth; }
-  void SetChildControlWidth(bool control) { _controlWidth = control; }
+  void SetChildControlWidth(bool control) { _controlWidth = control; NoteChanged(); }
   [[nodiscard]] bool ChildControlHeight() const { return _controlHeight; }
-  void SetChildControlHeight(bool control) { _controlHeight = control; }
+  void SetChildControlHeight(bool control) { _controlHeight = control; NoteChanged(); }
   [[nodiscard]] bool ChildForceExpandWidth() const { return _expandWidth; }
-  void SetChildForceExpandWidth(bool expand) { _expandWidth = expand; }
+  void SetChildForceExpandWidth(bool expand) { _expandWidth = expand; NoteChanged(); }
   [[nodiscard]] bool ChildForceExpandHeight() const { return _expandHeight; }
-  void SetChildForceExpandHeight(bool expand) { _expandHeight = expand; }
+  void SetChildForceExpandHeight(bool expand) { _expandHeight = expand; NoteChanged(); }
 
   [[nodiscard]] bool IsVertical() const { return _vertical; }
 

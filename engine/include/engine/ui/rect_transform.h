@@ -83,9 +83,13 @@ class RectTransform final : public Component {
   void ForceUpdate() const { EnsureUpToDate(); }
 
   /// Clippers (scroll views, rect masks) ask that what lies under this rectangle be cut to it.
-  void AddClipRequest() { ++_clipRequests; }
+  void AddClipRequest() {
+    ++_clipRequests;
+    NoteChanged();
+  }
   void RemoveClipRequest() {
     if (_clipRequests > 0) --_clipRequests;
+    NoteChanged();
   }
   [[nodiscard]] bool ClipsChildren() const { return _clipRequests > 0; }
 

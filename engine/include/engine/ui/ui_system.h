@@ -30,7 +30,10 @@ struct GuiStyle;
 /// (and, through the event system, at the start of the frame so that input sees the current
 /// layout) it brings every enabled root canvas up to date: layout top-down (content size
 /// fitters, rectangles, layout groups), then the draw list, rebuilding a canvas's geometry
-/// only when the list, a graphic's geometry, a colour or a placement changed. Screen-space
+/// only when the list, a graphic's geometry, a colour or a placement changed. A canvas whose
+/// tree did not change since its last pass is passed over (Canvas::PassCount), and so is a
+/// world-space canvas that shows nothing; each canvas keeps the list of what its tree holds
+/// and gathers it again only when the tree's structure changes. Screen-space
 /// canvases draw on the render system's screenOverlay, world-space canvases on every
 /// cameraRendered (back to front within a sorting order), the immediate-mode labels on
 /// guiOverlay.
@@ -93,8 +96,13 @@ class UiSystem final : public WorldSubsystem {
   };
 
   void UpdateCanvas(Canvas& canvas);
+  [[nodiscard]] static bool ShowsNothing(const Canvas& canvas);
   void DriveScreenCanvas(Canvas& canvas);
-  void Visit(Transform& transform, Traversal state);
+  void GatherNodes(Canvas& canvas);
+  void GatherNode(Canvas& canvas, Transform& transform);
+  /// Lays out node `index` and gathers its draw entries, then its children's. False when the
+  /// tree's structure changed under the walk.
+  bool VisitNode(Canvas& canvas, std::size_t index, Traversal state);
   void LayoutNode(GameObject& object);
   void BuildMesh(Canvas& canvas);
   void CollectCanvases(std::vector<Canvas*>& out);
