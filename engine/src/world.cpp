@@ -551,9 +551,18 @@ void World::SyncFrameLists(Behaviour& behaviour) {
       at->behaviour = &behaviour;  // back in the place it left
       --list.vacated;
     } else {
-      const auto index = static_cast<std::size_t>(at - entries.begin());
-      entries.insert(at, FrameListEntry{sequence, &behaviour});
-      if (list.cursor != NOT_WALKING && index <= list.cursor) ++list.cursor;
+      auto index = static_cast<std::size_t>(at - entries.begin());
+      if (entries.size() == entries.capacity() && list.vacated > 0) {
+        // Room from the vacated entries rather than from the heap; the place moves with them.
+        const auto before = static_cast<std::size_t>(std::count_if(
+            entries.begin(), at, [](const FrameListEntry& e) { return e.behaviour != nullptr; }));
+        CompactFrameList(list);
+        index = before;
+      }
+      entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(index),
+                     FrameListEntry{sequence, &behaviour});
+      // Before the entry to call next: this one's turn in the walk has passed.
+      if (list.next != NOT_WALKING && index < list.next) ++list.next;
     }
   }
 }
@@ -568,21 +577,34 @@ void World::SyncFrameListsOf(GameObject& object) {
 
 void World::WalkFrameList(FrameCallback which, void (Behaviour::*callback)()) {
   FrameList& list = _frameLists[static_cast<std::size_t>(which)];
-  // The cursor lives in the list: a behaviour listed before it meanwhile moves it on.
-  for (list.cursor = 0; list.cursor < list.entries.size(); ++list.cursor) {
-    Behaviour* b = list.entries[list.cursor].behaviour;
+  // The position lives in the list: entries listed or compacted before it meanwhile move it.
+  list.next = 0;
+  while (list.next < list.entries.size()) {
+    Behaviour* b = list.entries[list.next++].behaviour;
     if (b != nullptr) Guarded([b, callback] { (b->*callback)(); });
   }
-  list.cursor = NOT_WALKING;
+  list.next = NOT_WALKING;
+}
+
+void World::CompactFrameList(FrameList& list) {
+  if (list.vacated == 0) return;
+  auto& entries = list.entries;
+  std::size_t kept = 0;
+  std::size_t next = list.next;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].behaviour == nullptr) {
+      if (list.next != NOT_WALKING && i < list.next) --next;
+      continue;
+    }
+    entries[kept++] = entries[i];
+  }
+  entries.resize(kept);
+  list.next = next;
+  list.vacated = 0;
 }
 
 void World::CompactFrameLists() {
-  for (FrameList& list : _frameLists) {
-    if (list.vacated == 0) continue;
-    std::erase_if(list.entries,
-                  [](const FrameListEntry& entry) { return entry.behaviour == nullptr; });
-    list.vacated = 0;
-  }
+  for (FrameList& list : _frameLists) CompactFrameList(list);
 }
 
 void World::RunFixedSteps() {
@@ -788,7 +810,7 @@ bool World::Validate() const {
     if (due != listed) {
       fault(fmt::format("frame list {} holds {} behaviours, {} are due", c, listed, due));
     }
-    if (list.cursor != NOT_WALKING) fault(fmt::format("frame list {} is still walked", c));
+    if (list.next != NOT_WALKING) fault(fmt::format("frame list {} is still walked", c));
   }
 
   if (_awakeBatchDepth == 0 && (!_awakeQueue.empty() || _awakeQueueBusy != 0)) {

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/world_validation.h"
@@ -127,6 +128,66 @@ const MidWalkCase MID_WALK_CASES[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, FrameListsMidWalk, ::testing::ValuesIn(MID_WALK_CASES),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// Many behaviours, a few switched on and off from one of them mid-walk (enough that a list
+// runs out of room while holding entries taken off, and is compacted under the walk), checked
+// against every behaviour taken in turn.
+struct SwitchCase {
+  const char* name;
+  int actor;
+  std::vector<int> disabledBefore;  // started, then disabled before the frame
+  std::vector<std::pair<int, bool>> switches;  // done by the actor: (behaviour, enabled)
+};
+
+class FrameListsManySwitches : public ::testing::TestWithParam<SwitchCase> {};
+
+TEST_P(FrameListsManySwitches, MatchEveryBehaviourTakenInTurn) {
+  constexpr int COUNT = 256;  // the room a world first gives a list: full before the switches
+  const SwitchCase& c = GetParam();
+  Journal journal;
+  test::TestWorld w;
+  std::vector<Ticker*> tickers;
+  for (int i = 0; i < COUNT; ++i) {
+    tickers.push_back(w->CreateGameObject("t")->AddComponent<Ticker>(journal, std::to_string(i)));
+  }
+  test::RunValidatedFrames(w);
+  std::vector<bool> enabled(COUNT, true);
+  for (int i : c.disabledBefore) {
+    tickers[static_cast<std::size_t>(i)]->SetEnabled(false);
+    enabled[static_cast<std::size_t>(i)] = false;
+  }
+  test::RunValidatedFrames(w);
+  tickers[static_cast<std::size_t>(c.actor)]->action = [&tickers, &c] {
+    for (const auto& [i, on] : c.switches) tickers[static_cast<std::size_t>(i)]->SetEnabled(on);
+  };
+  Journal expected;
+  for (int i = 0; i < COUNT; ++i) {
+    if (!enabled[static_cast<std::size_t>(i)]) continue;
+    expected.push_back(std::to_string(i));
+    if (i == c.actor) {
+      for (const auto& [j, on] : c.switches) enabled[static_cast<std::size_t>(j)] = on;
+    }
+  }
+  journal.clear();
+  test::RunValidatedFrames(w);
+  EXPECT_EQ(journal, expected);
+}
+
+const SwitchCase SWITCH_CASES[] = {
+    {"OnAfterTheActor", 128, {200, 220, 250}, {{10, false}, {200, true}, {220, true}, {250, true}}},
+    {"OnBeforeTheActor", 128, {5, 60, 100}, {{200, false}, {5, true}, {60, true}, {100, true}}},
+    {"OffAndOnAroundTheActor",
+     128,
+     {5, 130, 250},
+     {{127, false}, {129, false}, {5, true}, {250, true}, {130, true}, {129, true}, {0, false}}},
+    {"TheActorItselfOffAndOn",
+     128,
+     {40, 140, 141},
+     {{128, false}, {40, true}, {140, true}, {141, true}, {128, true}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, FrameListsManySwitches, ::testing::ValuesIn(SWITCH_CASES),
                          [](const auto& param) { return std::string(param.param.name); });
 
 TEST(FrameLists, ReshownAndReparentedBehavioursKeepTheirCreationPlace) {

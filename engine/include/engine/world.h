@@ -271,9 +271,10 @@ class World {
   std::vector<std::unique_ptr<GameObject>> _objects;  // owns every object; unordered
   std::vector<GameObject*> _roots;                     // root objects in creation order
   std::vector<Behaviour*> _behaviours;  // creation order; nullptr where one was destroyed
-  // One list per frame callback. An entry taken off keeps its place with no behaviour (so a
-  // walk's index holds, and the same behaviour listed again takes it back) until the list is
-  // compacted at the end of the frame.
+  // One list per frame callback. An entry taken off keeps its place with no behaviour (the same
+  // behaviour listed again takes it back) until the list is compacted: at the end of the frame,
+  // or when a new entry would make it grow. Compacting mid-walk moves the walk's position with
+  // the entries, so a list only grows past the most behaviours it ever held at once.
   struct FrameListEntry {
     std::uint64_t sequence;  // the behaviour's creation order: entries are sorted by it
     Behaviour* behaviour;    // nullptr: taken off
@@ -281,10 +282,11 @@ class World {
   static constexpr std::size_t NOT_WALKING = ~std::size_t{0};
   struct FrameList {
     std::vector<FrameListEntry> entries;
-    std::size_t vacated = 0;           // entries with no behaviour
-    std::size_t cursor = NOT_WALKING;  // the entry being called while the list is walked
+    std::size_t vacated = 0;         // entries with no behaviour
+    std::size_t next = NOT_WALKING;  // while the list is walked: the entry to call next
   };
   std::array<FrameList, FRAME_CALLBACK_COUNT> _frameLists;
+  static void CompactFrameList(FrameList& list);
   std::uint64_t _nextSequence = 0;
   std::vector<Ref<Behaviour>> _startQueue;
   std::vector<Ref<Behaviour>> _awakeQueue;
