@@ -26,9 +26,15 @@ bool IsFinite(const engine::Rect& r) {
 }  // namespace
 
 RectTransform* RectTransform::ParentRectTransform() const {
+  const std::uint64_t serial = Transform::LastStructureSerial();
+  if (serial != 0 && serial == _parentRectSerial) return _parentRect.Get();
   const Transform* transform = GetTransform();
-  if (transform == nullptr || transform->Parent() == nullptr) return nullptr;
-  return transform->Parent()->GetGameObject()->GetComponent<RectTransform>();
+  RectTransform* parent = transform == nullptr || transform->Parent() == nullptr
+                              ? nullptr
+                              : transform->Parent()->GetGameObject()->GetComponent<RectTransform>();
+  _parentRect = parent;
+  _parentRectSerial = serial;
+  return parent;
 }
 
 engine::Rect RectTransform::ParentRectOrEmpty(const RectTransform* parent) const {

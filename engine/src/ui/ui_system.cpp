@@ -247,12 +247,17 @@ void UiSystem::ForceRebuildLayoutImmediate(RectTransform& root) {
   Walker{*this}.Visit(*root.GetTransform());
 }
 
+bool UiSystem::HasZeroScale(const Canvas& canvas) {
+  if (canvas._renderMode != CanvasRenderMode::WorldSpace) return false;
+  const Vector3 scale = canvas.GetTransform()->LossyScale();
+  return scale.x == 0.0f || scale.y == 0.0f;
+}
+
 bool UiSystem::ShowsNothing(const Canvas& canvas) {
   // Only world-space canvases: they take no input, so their draw list is not needed for
   // raycasts while they are passed over.
   if (canvas._renderMode != CanvasRenderMode::WorldSpace) return false;
-  const Vector3 scale = canvas.GetTransform()->LossyScale();
-  if (scale.x == 0.0f || scale.y == 0.0f) return true;
+  if (HasZeroScale(canvas)) return true;
   const CanvasGroup::State group =
       CanvasGroup::Combine(CanvasGroup::State{}, canvas.GetComponent<CanvasGroup>());
   return group.alpha <= 0.0f;
@@ -264,17 +269,20 @@ void UiSystem::UpdateCanvas(Canvas& canvas) {
   Transform& root = *canvas.GetTransform();
 
   // Nothing the pass reads has moved: its result would be the last one.
+  // Everything a pass computes is in canvas space, so moving the canvas as a whole (its
+  // parents) changes nothing but whether it is scaled to nothing.
   const std::uint64_t serial = root.SubtreeChangeSerial();
   const std::uint64_t atlasSerial = GlyphAtlas::AnyGenerationSerial();
   const float pixelsPerUnit = canvas.PixelsPerUnit();
-  const Matrix4x4& toWorld = root.LocalToWorldMatrix();
+  const bool zeroScale = HasZeroScale(canvas);
   const bool unchanged = serial == canvas._passSerial && atlasSerial == canvas._passAtlasSerial &&
-                         pixelsPerUnit == canvas._passPixelsPerUnit && toWorld == canvas._passToWorld;
+                         pixelsPerUnit == canvas._passPixelsPerUnit &&
+                         zeroScale == canvas._passZeroScale;
   if (unchanged && (!canvas._forceRebuild || canvas._showsNothing)) return;
   canvas._passSerial = serial;
   canvas._passAtlasSerial = atlasSerial;
   canvas._passPixelsPerUnit = pixelsPerUnit;
-  canvas._passToWorld = toWorld;
+  canvas._passZeroScale = zeroScale;
   canvas._showsNothing = ShowsNothing(canvas);
   if (canvas._showsNothing) {
     // Passed over until it shows again, and drawn as what it shows: nothing. Its next pass
@@ -312,8 +320,13 @@ void UiSystem::UpdateCanvas(Canvas& canvas) {
 }
 
 void UiSystem::GatherNodes(Canvas& canvas) {
+  // Some room from the first gathering on, so that a small tree that gains a widget or two
+  // later (a label shown, a badge added) gathers them without allocating in that frame.
+  constexpr std::size_t FIRST_ROOM = 8;
   canvas._nodes.clear();
   canvas._nodeGraphics.clear();
+  canvas._nodes.reserve(FIRST_ROOM);
+  canvas._nodeGraphics.reserve(FIRST_ROOM);
   canvas._nodesSerial = canvas.GetTransform()->SubtreeStructureSerial();
   GatherNode(canvas, *canvas.GetTransform());
 }
@@ -335,7 +348,11 @@ void UiSystem::GatherNode(Canvas& canvas, Transform& transform) {
   }
   node.group = object->GetComponent<CanvasGroup>();
   node.firstGraphic = static_cast<std::uint32_t>(canvas._nodeGraphics.size());
-  object->GetComponents(canvas._nodeGraphics);
+  // Enabled ones only, as the draw list takes them (enabling one gathers the nodes again).
+  for (std::size_t i = 0; i < object->ComponentCount(); ++i) {
+    auto* graphic = dynamic_cast<Graphic*>(object->ComponentAt(i));
+    if (graphic != nullptr && graphic->IsActiveAndEnabled()) canvas._nodeGraphics.push_back(graphic);
+  }
   node.graphicCount =
       static_cast<std::uint32_t>(canvas._nodeGraphics.size()) - node.firstGraphic;
   canvas._nodes.push_back(node);

@@ -71,7 +71,7 @@ class Canvas : public Behaviour {
   [[nodiscard]] std::uint64_t BuildCount() const { return _buildCount; }
   /// How many times the tree was laid out and its draw list gathered. A pass is passed over
   /// when nothing it depends on changed since the last one (the tree's change serial, the
-  /// canvas's place in the world, its pixel density, the glyph atlases), and for a
+  /// canvas's scale reaching zero, its pixel density, the glyph atlases), and for a
   /// world-space canvas that shows nothing (zero scale, or a group at alpha 0 on its object).
   [[nodiscard]] std::uint64_t PassCount() const { return _passCount; }
 
@@ -140,7 +140,7 @@ class Canvas : public Behaviour {
   std::uint64_t _passSerial = 0;  // the tree's change serial before the pass
   std::uint64_t _passAtlasSerial = 0;
   float _passPixelsPerUnit = 0.0f;
-  Matrix4x4 _passToWorld{0.0f};
+  bool _passZeroScale = false;
   bool _showsNothing = false;  // passed over as invisible: nothing is drawn
 
   // IsRootCanvas, as of a structure serial of the whole process.

@@ -9,6 +9,7 @@
 #include "engine/component.h"
 #include "engine/math.h"
 #include "engine/object.h"
+#include "engine/ref.h"
 
 namespace engine {
 
@@ -75,7 +76,8 @@ class RectTransform final : public Component {
   /// Anchors the rectangle to one parent edge, `inset` from it, with `size` along that axis.
   void SetInsetAndSizeFromParentEdge(Edge edge, float inset, float size);
 
-  /// The RectTransform of the parent object, or nullptr.
+  /// The RectTransform of the parent object, or nullptr. Remembered until the hierarchy or the
+  /// components change anywhere.
   [[nodiscard]] RectTransform* ParentRectTransform() const;
   /// Rises whenever the rectangle (size or position relative to the pivot) changes.
   [[nodiscard]] std::uint64_t Version() const;
@@ -114,6 +116,9 @@ class RectTransform final : public Component {
   mutable bool _initialised = false;
   mutable bool _dirty = true;
   mutable bool _reportedNonFinite = false;
+  // ParentRectTransform, as of a structure serial of the whole process.
+  mutable Ref<RectTransform> _parentRect;
+  mutable std::uint64_t _parentRectSerial = 0;
   int _clipRequests = 0;
 };
 

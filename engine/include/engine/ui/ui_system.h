@@ -96,6 +96,7 @@ class UiSystem final : public WorldSubsystem {
   };
 
   void UpdateCanvas(Canvas& canvas);
+  [[nodiscard]] static bool HasZeroScale(const Canvas& canvas);
   [[nodiscard]] static bool ShowsNothing(const Canvas& canvas);
   void DriveScreenCanvas(Canvas& canvas);
   void GatherNodes(Canvas& canvas);
