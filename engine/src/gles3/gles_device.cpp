@@ -284,16 +284,29 @@ void GlesDevice::Impl::BindTexture(const Texture2D& texture) {
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, copy->texture);
   if (copy->version != texture.Version()) {
-    const void* pixels = texture.GetPixels32().data();
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    if (copy->width == texture.Width() && copy->height == texture.Height()) {
-      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture.Width(), texture.Height(), GL_RGBA,
+    // An alpha-only texture is one red channel, swizzled to read as white with that alpha,
+    // so the shaders sample it as they sample its RGBA form.
+    const bool alpha8 = texture.Format() == TextureFormat::Alpha8;
+    const void* pixels = alpha8 ? static_cast<const void*>(texture.GetAlpha8().data())
+                                : static_cast<const void*>(texture.GetPixels32().data());
+    const GLenum format = alpha8 ? GL_RED : GL_RGBA;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alpha8 ? 1 : 4);
+    if (copy->width == texture.Width() && copy->height == texture.Height() &&
+        copy->alpha8 == alpha8) {
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture.Width(), texture.Height(), format,
                       GL_UNSIGNED_BYTE, pixels);
     } else {
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture.Width(), texture.Height(), 0, GL_RGBA,
-                   GL_UNSIGNED_BYTE, pixels);
+      glTexImage2D(GL_TEXTURE_2D, 0, alpha8 ? GL_R8 : GL_RGBA8, texture.Width(),
+                   texture.Height(), 0, format, GL_UNSIGNED_BYTE, pixels);
+      const GLint swizzle[4] = {alpha8 ? GL_ONE : GL_RED, alpha8 ? GL_ONE : GL_GREEN,
+                                alpha8 ? GL_ONE : GL_BLUE, alpha8 ? GL_RED : GL_ALPHA};
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, swizzle[0]);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, swizzle[1]);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, swizzle[2]);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, swizzle[3]);
       copy->width = texture.Width();
       copy->height = texture.Height();
+      copy->alpha8 = alpha8;
     }
     copy->version = texture.Version();
     ++stats.textureUploads;

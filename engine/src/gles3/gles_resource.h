@@ -78,6 +78,7 @@ class GlesTextureResource final : public GlesResource {
   int height = 0;
   GLint filter = 0;  // as last set on the texture object
   GLint wrap = 0;
+  bool alpha8 = false;  // stored as one swizzled red channel
 };
 
 /// A render texture: framebuffer, colour texture and depth renderbuffer.

@@ -47,18 +47,26 @@ void AppendBytes(void* context, void* data, int size) {
 
 }  // namespace
 
-Texture2D::Texture2D(int width, int height)
+Texture2D::Texture2D(int width, int height, TextureFormat format)
     : _width(std::clamp(width, 1, kMaxSize)),
       _height(std::clamp(height, 1, kMaxSize)),
-      _pixels(PixelCount(_width, _height), Color32{0, 0, 0, 0}) {}
+      _format(format) {
+  if (_format == TextureFormat::Alpha8) {
+    _alpha.assign(PixelCount(_width, _height), 0);
+  } else {
+    _pixels.assign(PixelCount(_width, _height), Color32{0, 0, 0, 0});
+  }
+}
 
 Texture2D::~Texture2D() = default;
 
 Color32 Texture2D::GetPixel32(int x, int y) const {
   x = std::clamp(x, 0, _width - 1);
   y = std::clamp(y, 0, _height - 1);
-  return _pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(_width) +
-                 static_cast<std::size_t>(x)];
+  const std::size_t at =
+      static_cast<std::size_t>(y) * static_cast<std::size_t>(_width) + static_cast<std::size_t>(x);
+  if (_format == TextureFormat::Alpha8) return Color32{255, 255, 255, _alpha[at]};
+  return _pixels[at];
 }
 
 Color Texture2D::GetPixelBilinear(float u, float v) const {
@@ -78,23 +86,40 @@ Color Texture2D::GetPixelBilinear(float u, float v) const {
 
 void Texture2D::SetPixel(int x, int y, Color32 color) {
   if (x < 0 || y < 0 || x >= _width || y >= _height) return;
-  _pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(_width) +
-          static_cast<std::size_t>(x)] = color;
+  const std::size_t at =
+      static_cast<std::size_t>(y) * static_cast<std::size_t>(_width) + static_cast<std::size_t>(x);
+  if (_format == TextureFormat::Alpha8) {
+    _alpha[at] = color.a;
+  } else {
+    _pixels[at] = color;
+  }
 }
 
 bool Texture2D::SetPixels32(std::span<const Color32> pixels) {
-  if (pixels.size() != _pixels.size()) return false;
-  std::copy(pixels.begin(), pixels.end(), _pixels.begin());
+  if (pixels.size() != PixelCount(_width, _height)) return false;
+  if (_format == TextureFormat::Alpha8) {
+    std::transform(pixels.begin(), pixels.end(), _alpha.begin(),
+                   [](Color32 pixel) { return pixel.a; });
+  } else {
+    std::copy(pixels.begin(), pixels.end(), _pixels.begin());
+  }
   return true;
 }
 
-void Texture2D::Fill(Color32 color) { std::fill(_pixels.begin(), _pixels.end(), color); }
+void Texture2D::Fill(Color32 color) {
+  std::fill(_pixels.begin(), _pixels.end(), color);
+  std::fill(_alpha.begin(), _alpha.end(), color.a);
+}
 
 bool Texture2D::Reinitialize(int width, int height) {
   if (!ValidSize(width, height)) return false;
   _width = width;
   _height = height;
-  _pixels.assign(PixelCount(width, height), Color32{0, 0, 0, 0});
+  if (_format == TextureFormat::Alpha8) {
+    _alpha.assign(PixelCount(width, height), 0);
+  } else {
+    _pixels.assign(PixelCount(width, height), Color32{0, 0, 0, 0});
+  }
   ++_version;
   return true;
 }
@@ -112,20 +137,26 @@ bool Texture2D::Resize(int width, int height) {
   }
   _width = width;
   _height = height;
-  _pixels = std::move(scaled);
+  if (_format == TextureFormat::Alpha8) {
+    _alpha.resize(scaled.size());
+    std::transform(scaled.begin(), scaled.end(), _alpha.begin(),
+                   [](Color32 pixel) { return pixel.a; });
+  } else {
+    _pixels = std::move(scaled);
+  }
   ++_version;
   return true;
 }
 
 std::vector<std::uint8_t> Texture2D::EncodeToPNG() const {
   // stb writes the first row first; ours is the bottom one.
-  std::vector<Color32> flipped(_pixels.size());
+  std::vector<Color32> flipped(PixelCount(_width, _height));
   const auto rowLength = static_cast<std::size_t>(_width);
   for (int y = 0; y < _height; ++y) {
-    const auto from = static_cast<std::size_t>(y) * rowLength;
     const auto to = static_cast<std::size_t>(_height - 1 - y) * rowLength;
-    std::copy_n(_pixels.begin() + static_cast<std::ptrdiff_t>(from), rowLength,
-                flipped.begin() + static_cast<std::ptrdiff_t>(to));
+    for (int x = 0; x < _width; ++x) {
+      flipped[to + static_cast<std::size_t>(x)] = GetPixel32(x, y);
+    }
   }
   std::vector<std::uint8_t> png;
   if (stbi_write_png_to_func(AppendBytes, &png, _width, _height, 4, flipped.data(),
@@ -177,6 +208,9 @@ bool Texture2D::LoadImage(std::span<const std::uint8_t> fileBytes, std::string& 
   }
   _width = width;
   _height = height;
+  _format = TextureFormat::RGBA32;
+  _alpha.clear();
+  _alpha.shrink_to_fit();
   _pixels.resize(PixelCount(width, height));
   const auto rowBytes = static_cast<std::size_t>(width) * 4;
   for (int y = 0; y < height; ++y) {

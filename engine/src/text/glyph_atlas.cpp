@@ -1,4 +1,4 @@
-// Shelf packing of glyph bitmaps into a growing RGBA texture.
+// Shelf packing of glyph bitmaps into a growing single-channel (alpha) texture.
 #include "engine/text/glyph_atlas.h"
 
 #include <algorithm>
@@ -20,7 +20,7 @@ std::uint64_t anyGeneration = 0;
 }  // namespace
 
 GlyphAtlas::GlyphAtlas(int initialSize, int maxSize, int padding)
-    : _texture(std::make_shared<Texture2D>(1, 1)),
+    : _texture(std::make_shared<Texture2D>(1, 1, TextureFormat::Alpha8)),
       _initialSize(1),
       _maxSize(1),
       _padding(std::clamp(padding, 0, 8)),
@@ -88,10 +88,10 @@ bool GlyphAtlas::Grow() {
   if (size * 2 > _maxSize) return false;
   // Growing keeps every pixel at its place: rows start at the bottom, so the old square is
   // the bottom-left quarter of the new one.
-  const std::vector<Color32> old(_texture->GetPixels32().begin(), _texture->GetPixels32().end());
+  const std::vector<std::uint8_t> old(_texture->GetAlpha8().begin(), _texture->GetAlpha8().end());
   _texture->Reinitialize(size * 2, size * 2);
   _texture->Fill(EMPTY);
-  const std::span<Color32> pixels = _texture->MutablePixels32();
+  const std::span<std::uint8_t> pixels = _texture->MutableAlpha8();
   const auto oldRow = static_cast<std::size_t>(size);
   const auto newRow = static_cast<std::size_t>(size) * 2;
   for (std::size_t y = 0; y < oldRow; ++y) {
@@ -110,14 +110,15 @@ void GlyphAtlas::Write(const AtlasRect& rect, const std::uint8_t* rows, int pitc
   if (rect.x < 0 || rect.y < 0 || rect.x + rect.width > size || rect.y + rect.height > size) {
     return;
   }
-  const std::span<Color32> pixels = _texture->MutablePixels32();
+  const std::span<std::uint8_t> pixels = _texture->MutableAlpha8();
   for (int row = 0; row < rect.height; ++row) {
     // Source row 0 is the top of the glyph; atlas rows count from the bottom.
     const std::uint8_t* source = rows + static_cast<std::ptrdiff_t>(row) * pitch;
     const int y = rect.y + rect.height - 1 - row;
-    Color32* target = &pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(size) +
-                              static_cast<std::size_t>(rect.x)];
-    for (int x = 0; x < rect.width; ++x) target[x] = Color32{255, 255, 255, source[x]};
+    std::copy_n(source, rect.width,
+                pixels.begin() + static_cast<std::ptrdiff_t>(
+                                     static_cast<std::size_t>(y) * static_cast<std::size_t>(size) +
+                                     static_cast<std::size_t>(rect.x)));
   }
   _dirty = true;
 }

@@ -71,6 +71,9 @@ TEST(GlyphAtlas, GrowingKeepsPackedPixelsAndRescalesTheirCoordinates) {
   // Pixels gained by growing are empty.
   EXPECT_EQ(AlphaAt(atlas, 127, 127), 0);
   EXPECT_EQ(atlas.Texture()->GetPixel32(127, 127).r, 255);  // white RGB for alpha-only drawing
+  // One byte a pixel, before and after growing.
+  EXPECT_EQ(atlas.Texture()->Format(), TextureFormat::Alpha8);
+  EXPECT_EQ(atlas.Texture()->PixelBytes(), std::size_t{128} * 128);
 }
 
 TEST(GlyphAtlas, FullAtItsLargestSizeRefusesUntilCleared) {

@@ -1,4 +1,5 @@
-// A 2D texture: RGBA pixels kept on the CPU, uploaded by the drawing backend when they change.
+// A 2D texture: RGBA pixels (or a single alpha channel) kept on the CPU, uploaded by the
+// drawing backend when they change.
 // Pixel (0, 0) is the bottom-left corner and rows run bottom to top, as in the drawing API;
 // PNG files store the top row first, so encoding and loading flip the rows.
 #pragma once
@@ -20,17 +21,27 @@ class ResourceCache;
 
 enum class FilterMode { Point, Bilinear };
 enum class TextureWrapMode { Clamp, Repeat };
+/// How the pixels are kept. Alpha8 keeps one byte a pixel and reads as white with that alpha
+/// everywhere (pixel reads, sampling, drawing): a quarter of the memory for coverage masks such
+/// as glyph atlases.
+enum class TextureFormat { RGBA32, Alpha8 };
 
 class Texture2D {
  public:
-  /// A texture of width × height transparent black pixels. Sizes below 1 become 1.
-  Texture2D(int width, int height);
+  /// A texture of width × height transparent black pixels (Alpha8: transparent white). Sizes
+  /// below 1 become 1.
+  Texture2D(int width, int height, TextureFormat format = TextureFormat::RGBA32);
   ~Texture2D();
   Texture2D(const Texture2D&) = delete;
   Texture2D& operator=(const Texture2D&) = delete;
 
   [[nodiscard]] int Width() const { return _width; }
   [[nodiscard]] int Height() const { return _height; }
+  [[nodiscard]] TextureFormat Format() const { return _format; }
+  /// The memory the CPU pixels take.
+  [[nodiscard]] std::size_t PixelBytes() const {
+    return _pixels.size() * sizeof(Color32) + _alpha.size();
+  }
   std::string name;
   FilterMode filterMode = FilterMode::Bilinear;
   TextureWrapMode wrapMode = TextureWrapMode::Clamp;
@@ -43,10 +54,15 @@ class Texture2D {
   /// Writes one pixel; coordinates outside the texture are ignored. Call Apply to upload.
   void SetPixel(int x, int y, Color32 color);
   void SetPixel(int x, int y, Color color) { SetPixel(x, y, ToColor32(color)); }
-  /// All pixels, row by row from the bottom.
+  /// All pixels, row by row from the bottom (empty for Alpha8: see GetAlpha8).
   [[nodiscard]] std::span<const Color32> GetPixels32() const { return _pixels; }
   [[nodiscard]] std::span<Color32> MutablePixels32() { return _pixels; }
-  /// Replaces all pixels; false (and nothing changes) unless the count is width × height.
+  /// The alpha of every pixel of an Alpha8 texture, row by row from the bottom (empty for
+  /// RGBA32).
+  [[nodiscard]] std::span<const std::uint8_t> GetAlpha8() const { return _alpha; }
+  [[nodiscard]] std::span<std::uint8_t> MutableAlpha8() { return _alpha; }
+  /// Replaces all pixels (Alpha8 keeps their alpha); false (and nothing changes) unless the
+  /// count is width × height.
   bool SetPixels32(std::span<const Color32> pixels);
   /// Fills every pixel with one colour.
   void Fill(Color32 color);
@@ -64,7 +80,7 @@ class Texture2D {
 
   /// The texture as a PNG file (RGBA, top row first). Empty on failure.
   [[nodiscard]] std::vector<std::uint8_t> EncodeToPNG() const;
-  /// Replaces size and pixels with a decoded PNG or JPEG image. False (texture unchanged) for
+  /// Replaces size and pixels with a decoded PNG or JPEG image, as RGBA32. False (texture unchanged) for
   /// data that is not a readable image, or whose header gives a size above 16384 on a side or
   /// more than 256 MiB of RGBA pixels; such a file is refused without being decoded.
   bool LoadImage(std::span<const std::uint8_t> fileBytes);
@@ -94,7 +110,9 @@ class Texture2D {
  private:
   int _width;
   int _height;
-  std::vector<Color32> _pixels;
+  TextureFormat _format;
+  std::vector<Color32> _pixels;  // RGBA32
+  std::vector<std::uint8_t> _alpha;  // Alpha8
   std::uint64_t _version = 1;
   mutable std::unique_ptr<GpuResource> _gpu;
 };
