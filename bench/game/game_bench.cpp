@@ -35,6 +35,7 @@
 #include "common/allocation_report.h"
 #include "core/loader.h"
 #include "engine/allocation_counter.h"
+#include "engine/audio/audio_system.h"
 #include "engine/gles3/gles_device.h"
 #include "engine/headless_driver.h"
 #include "engine/log.h"
@@ -203,12 +204,17 @@ tc::GameState CurrentGameState() {
   return manager != nullptr ? manager->State() : tc::GameState::None;
 }
 
-// The game scene in a world of its own, run headless.
+// The game scene in a world of its own, run headless. Its sound renders offline, as a headless
+// `tessellon` run's does: a sound lasts as many frames as in play however fast the frames run,
+// so the audio manager's sources run short no more often than in the game.
 struct Game {
   std::unique_ptr<engine::World> world;
   std::unique_ptr<engine::HeadlessDriver> driver;
 
   Game(int stage, const std::filesystem::path& level) {
+    engine::AudioSettings audio = engine::AudioSystem::DefaultSettings();
+    audio.output = engine::AudioSettings::Output::Loopback;
+    engine::AudioSystem::SetDefaultSettings(audio);
     world = MakeWorld(Assets());
     driver = std::make_unique<engine::HeadlessDriver>(*world);
     StartGame(*world, stage, level);
