@@ -389,6 +389,8 @@ void EditorView::HandleKeys() {
                     {KeyCode::Alpha3, Brush::Enemy}, {KeyCode::Alpha4, Brush::Boss},
                     {KeyCode::Alpha0, Brush::Eraser}, {KeyCode::E, Brush::Eraser}};
   for (const auto& entry : BRUSH_KEYS) {
+    // Looking through an authoring camera, E raises that camera instead.
+    if (entry.key == KeyCode::E && s.View() != ViewCamera::Editor) continue;
     if (down(entry.key)) s.SetBrush(entry.brush);
   }
   if (down(KeyCode::Delete) || down(KeyCode::Backspace)) s.EraseSelected();

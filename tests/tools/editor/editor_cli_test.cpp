@@ -160,4 +160,19 @@ TEST(EditorCommandLine, ASaveIntoAFolderThatCannotBeWrittenKeepsTheEdit) {
   EXPECT_FALSE(fs::exists(file));
 }
 
+TEST(EditorCommandLine, LookingThroughALevelCameraQAndEMoveItAndKeepTheBrush) {
+  test::TempDir dir;
+  const apptest::RunResult run =
+      RunEditor({"--headless", "--data-dir", (dir / "data").string(), "--levels-dir",
+                 dir.Path().string(), "--script", "key 2; key c; key e; key e; key q",
+                 "--report", "-"},
+                dir.Path());
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const json report = ReportOf(run);
+  ASSERT_TRUE(report.is_object()) << run.out;
+  EXPECT_NE(report["status"].get<std::string>().find("brush Wall"), std::string::npos)
+      << report["status"];
+  EXPECT_EQ(report["dirty"], true) << "the level's camera moved";
+}
+
 }  // namespace
