@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "engine/atomic_file.h"
 #include "engine/audio/audio_options.h"
 #include "engine/command_line.h"
@@ -33,6 +35,12 @@ std::vector<engine::CommandLine::Option> AllOptions() {
       engine::AudioCaptureOption(),
       {"help", false, "", "show this help"}};
   for (engine::CommandLine::Option& option : engine::WindowedAppOptions()) {
+    // The editor's window is a landscape desktop one, not the game's portrait screen.
+    if (option.name == "width") {
+      option.help = fmt::format("window width in window coordinates (default {})", DEFAULT_WIDTH);
+    } else if (option.name == "height") {
+      option.help = fmt::format("window height in window coordinates (default {})", DEFAULT_HEIGHT);
+    }
     options.push_back(std::move(option));
   }
   return options;
@@ -66,7 +74,9 @@ bool ParseEditorOptions(int argc, const char* const* argv, EditorOptions& option
                         std::string& error) {
   const std::vector<engine::CommandLine::Option> declared = AllOptions();
   engine::CommandLine commandLine(PROGRAM, declared);
-  options.usage = "usage: tessellon-editor [LEVEL_FILE] [options]\n" + commandLine.Usage();
+  // The engine's usage names no positional argument: its first line becomes the editor's.
+  const std::string usage = commandLine.Usage();
+  options.usage = "usage: tessellon-editor [LEVEL_FILE] [options]" + usage.substr(usage.find('\n'));
 
   // The level file is the one argument that is neither an option nor an option's value.
   std::vector<const char*> rest;
