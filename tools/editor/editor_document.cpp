@@ -307,6 +307,8 @@ bool EditorDocument::FitCameras() {
 
 bool EditorDocument::Undo() {
   if (_undo.empty()) return false;
+  // A drag still going on after an undo or a redo records its next change afresh.
+  _strokeRecorded = false;
   _redo.push_back({std::move(_settings), _revision});
   _settings = std::move(_undo.back().settings);
   _revision = _undo.back().revision;
@@ -316,6 +318,7 @@ bool EditorDocument::Undo() {
 
 bool EditorDocument::Redo() {
   if (_redo.empty()) return false;
+  _strokeRecorded = false;
   _undo.push_back({std::move(_settings), _revision});
   _settings = std::move(_redo.back().settings);
   _revision = _redo.back().revision;

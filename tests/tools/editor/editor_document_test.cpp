@@ -101,6 +101,22 @@ TEST(EditorDocument, UndoAndRedoReturnToTheExactStatesAndTheSavedOneIsClean) {
   ASSERT_TRUE(document.Undo());
   ASSERT_TRUE(document.Paint(5, 5, Brush::Wall, 0));
   EXPECT_FALSE(document.CanRedo());
+
+  // Undone in the middle of a drag, the rest of the drag is a step of its own.
+  const auto beforeDrag = document.ToLevel();
+  document.BeginStroke();
+  ASSERT_TRUE(document.Paint(1, 0, Brush::Wall, 0));
+  ASSERT_TRUE(document.Undo());
+  EXPECT_TRUE(document.ToLevel() == beforeDrag);
+  ASSERT_TRUE(document.Paint(1, 1, Brush::Wall, 0));
+  ASSERT_TRUE(document.Paint(1, 2, Brush::Wall, 0));
+  document.EndStroke();
+  EXPECT_FALSE(document.CanRedo()) << "a redo would drop the rest of the drag";
+  const auto dragged = document.ToLevel();
+  ASSERT_TRUE(document.Undo());
+  EXPECT_TRUE(document.ToLevel() == beforeDrag);
+  ASSERT_TRUE(document.Redo());
+  EXPECT_TRUE(document.ToLevel() == dragged);
 }
 
 TEST(EditorDocument, EditsKeepTheLevelWellFormed) {
