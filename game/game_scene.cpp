@@ -459,8 +459,9 @@ void BuildGameScene(engine::World& world) {
   const Hud hud = BuildHud(world, settings);
   if (settings.settingsPanel.enabled) {
     const GameSettings::SettingsPanelSettings& look = settings.settingsPanel;
-    SettingsPanel::Build(world, settings,
-                         confetti != nullptr ? confetti->GetComponent<engine::ParticleBurst>() : nullptr);
+    SettingsPanel* panel = SettingsPanel::Build(
+        world, settings, confetti != nullptr ? confetti->GetComponent<engine::ParticleBurst>() : nullptr);
+    input->SetBlockingPanel(panel->Panel());
     director->SetReducedMotion(ReducedMotionTuning{.shakeTime = look.reducedShakeTime,
                                                    .shakeScale = look.reducedShakeScale,
                                                    .confettiLifetime = look.reducedConfettiLifetime});

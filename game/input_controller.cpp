@@ -66,9 +66,10 @@ void InputController::Update() {
   // A press and a release in the same frame end the touch at once.
   if (_isTouched && engine::Input::PointerUp()) Refresh();
 
-  // Outside InGame a held finger is re-anchored every frame, so movement made while a move
-  // plays never becomes a swipe.
-  if (gameManager->State() != GameState::InGame) {
+  // Outside InGame, or under a shown panel, a held finger is re-anchored every frame, so
+  // movement made while a move plays or while the panel is used never becomes a swipe.
+  const engine::GameObject* panel = _blockingPanel.Get();
+  if (gameManager->State() != GameState::InGame || (panel != nullptr && panel->ActiveInHierarchy())) {
     _touchPos = PointerPosition();
     return;
   }

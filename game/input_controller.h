@@ -1,9 +1,10 @@
 // Turns the primary pointer's movement into the four swipe events, raised on the game
 // manager's input event bus while the game waits for a move; the arrow keys raise the same
-// swipes for players at a desk.
+// swipes for players at a desk; a panel shown over the board takes both from it.
 #pragma once
 
 #include "engine/behaviour.h"
+#include "engine/game_object.h"
 #include "engine/math.h"
 #include "engine/ref.h"
 #include "game/input_event.h"
@@ -31,6 +32,10 @@ class InputController : public engine::Behaviour {
   /// Swipe_Up / Swipe_Down when |delta.y| is strictly above the threshold, else None.
   [[nodiscard]] InputEvent DecideVertical(engine::Vector3 delta) const;
 
+  /// While `panel` (may be null) is shown, a drag, wherever it starts, and the arrow keys
+  /// raise nothing, as outside InGame; a finger held when it goes away swipes from there.
+  void SetBlockingPanel(engine::GameObject* panel) { _blockingPanel = panel; }
+
   [[nodiscard]] bool IsTouched() const { return _isTouched; }
   [[nodiscard]] float TouchTime() const { return _touchTime; }
   [[nodiscard]] float MinSwipePixel() const { return _minSwipePixel; }
@@ -52,6 +57,7 @@ class InputController : public engine::Behaviour {
   engine::Vector3 _touchPos{0.0f};
   InputEvent _prevSwipe = InputEvent::None;
   engine::Ref<GameManager> _gameManager;
+  engine::Ref<engine::GameObject> _blockingPanel;
 };
 
 }  // namespace Tessellon::Common

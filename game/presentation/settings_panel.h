@@ -41,6 +41,8 @@ class SettingsPanel : public Corvantis::UIv2::UIBase {
   void Close();
   [[nodiscard]] bool IsOpen() const;
 
+  /// The panel itself, shown while open.
+  [[nodiscard]] engine::GameObject* Panel() const { return _panel.Get(); }
   [[nodiscard]] engine::Button* OpenButton() const { return _open.Get(); }
   [[nodiscard]] engine::Toggle* MuteMusicToggle() const { return _muteMusic.Get(); }
   [[nodiscard]] engine::Toggle* MuteEffectsToggle() const { return _muteEffects.Get(); }

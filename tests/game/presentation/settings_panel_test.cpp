@@ -1,6 +1,7 @@
 // The settings panel: tapped open from the HUD, its switches mute the music and the effects
 // and turn on reduced motion; every choice is back, on the sources and the switches, in the
-// next run on the same data folder; the settings asset's switch leaves the panel out.
+// next run on the same data folder; while it is open the board takes no swipe; the settings
+// asset's switch leaves the panel out.
 #include "game/presentation/settings_panel.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include "engine/headless_driver.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/world.h"
+#include "game/board/board.h"
 #include "game/game_manager.h"
 #include "game/game_scene.h"
 #include "game/game_test_support.h"
@@ -28,6 +30,7 @@
 namespace {
 
 using Corvantis::Core::Audio::AudioManager;
+using Tessellon::Common::Board;
 using Tessellon::Common::GameManager;
 using Tessellon::Common::GameState;
 using Tessellon::Common::ReducedMotion;
@@ -131,6 +134,44 @@ INSTANTIATE_TEST_SUITE_P(Choices, SettingsPanelRuns,
                          [](const testing::TestParamInfo<Choices>& param) {
                            return std::string(param.param.name);
                          });
+
+// Each drag starts on the middle of the panel, where a player using it would put a finger.
+TEST(SettingsPanel, WhileOpenTheBoardTakesNoSwipeNorArrowKey) {
+  if (test::GameAssetsDir().empty()) GTEST_SKIP() << "the staged game assets are not known";
+  test::TempDir data;
+  GameRun run(data.Path(), test::GameAssetsDir());
+  ASSERT_NE(run.panel, nullptr);
+  const Board* board = run.world->FindObjectOfType<Board>();
+  ASSERT_NE(board, nullptr);
+  const engine::Vector2 middle =
+      run.panel->Panel()->GetComponent<engine::RectTransform>()->ScreenRect().Center();
+  const engine::Vector2 steps[] = {{300.0f, 0.0f}, {-300.0f, 0.0f}, {0.0f, 300.0f}, {0.0f, -300.0f}};
+  const auto dragEachWay = [&] {
+    for (const engine::Vector2 step : steps) {
+      if (GameManager::Instance()->State() != GameState::InGame) return;
+      run.driver->Input().Drag(middle, middle + step, 4);
+      run.driver->RunFrames(8);
+    }
+  };
+
+  run.Tap(run.panel->OpenButton());
+  ASSERT_TRUE(run.panel->IsOpen());
+  dragEachWay();
+  for (const engine::KeyCode key : {engine::KeyCode::LeftArrow, engine::KeyCode::RightArrow,
+                                    engine::KeyCode::UpArrow, engine::KeyCode::DownArrow}) {
+    run.driver->Input().PressKey(key);
+    run.driver->RunFrames(3);
+  }
+  EXPECT_TRUE(run.panel->IsOpen());
+  EXPECT_EQ(board->SwipesMoved(), 0);
+  EXPECT_EQ(GameManager::Instance()->State(), GameState::InGame);
+
+  // Closed, the same drags move the hero.
+  run.Tap(run.panel->CloseButton());
+  ASSERT_FALSE(run.panel->IsOpen());
+  dragEachWay();
+  EXPECT_EQ(board->SwipesMoved(), 1);
+}
 
 TEST(SettingsPanel, TheSettingsAssetsSwitchLeavesItOut) {
   const std::filesystem::path assets = test::GameAssetsDir();
