@@ -32,9 +32,12 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The shared libraries the executables link, as dpkg-shlibdeps finds their packages.
+# The shared libraries the executables link, as dpkg-shlibdeps finds their packages, after the
+# ones SDL opens at run time for the window's GL context: libGL.so.1 for GLX under X11,
+# libEGL.so.1 under Wayland or where GLX has no ES profile.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1, libegl1")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Loaded at run time, not linked: a GL driver behind libglvnd, the font for the labels, and
+# Loaded at run time, not linked: the GL drivers behind libglvnd, the font for the labels, and
 # libcurl for the remote log (the game plays without it).
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
     "libegl-mesa0, libgl1-mesa-dri, fonts-wqy-microhei, libcurl4 | libcurl4t64")
