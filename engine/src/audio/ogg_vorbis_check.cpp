@@ -136,6 +136,31 @@ std::uint64_t LatticeValues(std::uint32_t entries, std::uint32_t dimensions) {
 /// The decoder rounds every allocation up to eight bytes.
 std::uint64_t Rounded(std::uint64_t bytes) { return (bytes + 7) & ~std::uint64_t{7}; }
 
+/// Assigns a codebook's codewords in entry order as the decoder does, each the lowest free leaf
+/// at its length or above; false once an entry finds none (the lengths over-fill the tree, and
+/// the decoder gives up with a table it never frees).
+class CodewordTree {
+ public:
+  bool Add(std::uint32_t length) {
+    if (_empty) {
+      for (std::uint32_t i = 1; i <= length; ++i) _available[i] = 1u << (32 - i);
+      _empty = false;
+      return true;
+    }
+    std::uint32_t z = length;
+    while (z > 0 && _available[z] == 0) --z;
+    if (z == 0) return false;
+    const std::uint32_t taken = _available[z];
+    _available[z] = 0;
+    for (std::uint32_t y = length; y > z; --y) _available[y] = taken + (1u << (32 - y));
+    return true;
+  }
+
+ private:
+  std::array<std::uint32_t, 32> _available{};
+  bool _empty = true;
+};
+
 bool HasVorbisTag(const std::vector<unsigned char>& packet, unsigned char type) {
   static constexpr unsigned char TAG[] = {'v', 'o', 'r', 'b', 'i', 's'};
   return packet.size() >= 7 && packet[0] == type && std::equal(TAG, TAG + 6, packet.begin() + 1);
@@ -263,12 +288,14 @@ class SetupReader {
       : _bits(bytes.subspan(7)), _channels(static_cast<std::uint32_t>(channels)) {}
 
   bool Check(std::string& error) {
-    if (!Codebooks() || !TimeDomain() || !Floors() || !Residues() || !Mappings() || !Modes()) {
+    const bool parsed =
+        Codebooks() && TimeDomain() && Floors() && Residues() && Mappings() && Modes();
+    if (!parsed && !TooLarge()) {
       error = _floorZero ? "it uses floor type 0, which is not supported"
                          : "its codec setup is invalid";
       return false;
     }
-    if (_memory > MAX_SETUP_BYTES) {
+    if (TooLarge()) {
       error = fmt::format("its codec setup asks for {} MiB", _memory >> 20);
       return false;
     }
@@ -282,6 +309,7 @@ class SetupReader {
   };
 
   bool Bits(int count, std::uint32_t& value) { return _bits.Read(count, value); }
+  [[nodiscard]] bool TooLarge() const { return _memory > MAX_SETUP_BYTES; }
 
   bool Codebooks() {
     std::uint32_t count = 0;
@@ -298,6 +326,11 @@ class SetupReader {
     if (!Bits(16, book.dimensions) || !Bits(24, book.entries) || !Bits(1, ordered)) return false;
     if (book.dimensions == 0 && book.entries != 0) return false;
     const std::uint64_t entries = book.entries;
+    // Lengths, codewords, and the sorted codewords and values with their sentinels. Counted
+    // first, so that the codewords below are assigned only for books of a bearable size.
+    _memory += Rounded(entries) + Rounded(4 * entries) + 2 * Rounded(4 * (entries + 1));
+    if (TooLarge()) return false;
+    CodewordTree tree;
     if (ordered != 0) {
       // Runs of entries of one length each, the length growing by one per run.
       std::uint32_t length = 0;
@@ -306,6 +339,8 @@ class SetupReader {
         std::uint32_t run = 0;
         if (!Bits(BitLength(book.entries - current), run)) return false;
         if (length + 1 >= 32 || run > book.entries - current) return false;
+        for (std::uint32_t i = 0; i < run; ++i)
+          if (!tree.Add(length + 1)) return false;
         current += run;
       }
     } else {
@@ -314,11 +349,10 @@ class SetupReader {
       for (std::uint32_t i = 0; i < book.entries; ++i) {
         std::uint32_t present = 1, length = 0;
         if (sparse != 0 && !Bits(1, present)) return false;
-        if (present != 0 && (!Bits(5, length) || length == 31)) return false;
+        if (present != 0 && (!Bits(5, length) || length == 31 || !tree.Add(length + 1)))
+          return false;
       }
     }
-    // Lengths, codewords, and the sorted codewords and values with their sentinels.
-    _memory += Rounded(entries) + Rounded(4 * entries) + 2 * Rounded(4 * (entries + 1));
 
     std::uint32_t lookup = 0;
     if (!Bits(4, lookup) || lookup > 2) return false;

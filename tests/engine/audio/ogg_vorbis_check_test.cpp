@@ -52,6 +52,7 @@ class BitWriter {
 struct SetupShape {
   std::uint32_t entries = 2;
   std::uint32_t submaps = 1;
+  std::uint32_t length = 0;  // of every codeword; 0: just the bits that number the entries
 };
 
 /// A setup header for a stereo stream with one codebook of `entries` ordered entries, one
@@ -63,7 +64,8 @@ Bytes SetupHeader(const SetupShape& shape) {
   w.Put(0x564342, 24).Put(1, 16).Put(shape.entries, 24).Put(1, 1);  // sync, 1 dimension, ordered
   std::uint32_t runBits = 0;
   for (std::uint32_t n = shape.entries; n != 0; n >>= 1) ++runBits;
-  w.Put(runBits - 1, 5).Put(shape.entries, static_cast<int>(runBits));  // one run: every entry the same length
+  const std::uint32_t length = shape.length != 0 ? shape.length : runBits;
+  w.Put(length - 1, 5).Put(shape.entries, static_cast<int>(runBits));  // one run: every entry the same length
   w.Put(0, 4);                                     // no lookup table
   w.Put(0, 6).Put(0, 16);                          // one time-domain placeholder
   w.Put(0, 6).Put(1, 16).Put(0, 5).Put(0, 2).Put(4, 4);  // one floor 1 without partitions
@@ -176,6 +178,10 @@ const Case CASES[] = {
      "codec setup is invalid"},
     {"sixteen submaps",
      [] { return Stream({Identification(), Comments(), SetupHeader({.submaps = 16})}); },
+     "codec setup is invalid"},
+    // The decoder keeps a table it never frees when the lengths over-fill the codeword tree.
+    {"three codewords of one bit",
+     [] { return Stream({Identification(), Comments(), SetupHeader({.entries = 3, .length = 1})}); },
      "codec setup is invalid"},
     {"codebook of 2^24 entries",
      [] { return Stream({Identification(), Comments(), SetupHeader({.entries = (1u << 24) - 1})}); },
