@@ -141,13 +141,17 @@ TEST_F(UserKill, ASaveCutAfterAnyFileCallLeavesTheOldOrTheNewProfile) {
     const bool isNew = record->coin == 2 && record->nick_name == "survivor2";
     const bool isOld = record->coin == 1 && record->nick_name == "survivor";
     EXPECT_TRUE(isNew || isOld) << "coin " << record->coin << ", " << record->nick_name;
+    // A later cut comes after the call that put the new profile in place.
     EXPECT_FALSE(sawNew && isOld) << "once renamed in, the new profile stays";
     sawNew = sawNew || isNew;
     for (const auto& entry : fs::directory_iterator(dir.Path())) {
       EXPECT_EQ(entry.path().filename(), test::PROFILE_FILE_NAME)
           << "no kept-aside copy, and TryLoad removed the killed writer's temporary";
     }
-    if (!run.killed) break;
+    if (!run.killed) {
+      EXPECT_TRUE(isNew) << "a save that runs through leaves the new profile";
+      break;
+    }
     // The next cut starts from the old profile again.
     if (isNew) {
       UserTestAccess::Reset();
@@ -155,7 +159,6 @@ TEST_F(UserKill, ASaveCutAfterAnyFileCallLeavesTheOldOrTheNewProfile) {
       User::SetNickName("survivor");
       User::SetCoin(1);
       ASSERT_TRUE(User::Save());
-      sawNew = false;
     }
   }
   EXPECT_LE(n, MOST_CALLS) << "the save never ran through";
