@@ -305,24 +305,18 @@ bool EditorDocument::FitCameras() {
                         framed.CamRotation_Orthogonal);
 }
 
-bool EditorDocument::Undo() {
-  if (_undo.empty()) return false;
+bool EditorDocument::Undo() { return StepHistory(_undo, _redo); }
+
+bool EditorDocument::Redo() { return StepHistory(_redo, _undo); }
+
+bool EditorDocument::StepHistory(std::vector<Snapshot>& from, std::vector<Snapshot>& to) {
+  if (from.empty()) return false;
   // A drag still going on after an undo or a redo records its next change afresh.
   _strokeRecorded = false;
-  _redo.push_back({std::move(_settings), _revision});
-  _settings = std::move(_undo.back().settings);
-  _revision = _undo.back().revision;
-  _undo.pop_back();
-  return true;
-}
-
-bool EditorDocument::Redo() {
-  if (_redo.empty()) return false;
-  _strokeRecorded = false;
-  _undo.push_back({std::move(_settings), _revision});
-  _settings = std::move(_redo.back().settings);
-  _revision = _redo.back().revision;
-  _redo.pop_back();
+  to.push_back({std::move(_settings), _revision});
+  _settings = std::move(from.back().settings);
+  _revision = from.back().revision;
+  from.pop_back();
   return true;
 }
 

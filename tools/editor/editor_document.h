@@ -112,6 +112,8 @@ class EditorDocument {
   };
   std::vector<Snapshot> _undo;
   std::vector<Snapshot> _redo;
+  // Puts the current state on `to` and makes the newest of `from` current.
+  bool StepHistory(std::vector<Snapshot>& from, std::vector<Snapshot>& to);
   bool _inStroke = false;
   bool _strokeRecorded = false;
   std::uint64_t _revision = 1;
