@@ -33,9 +33,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The shared libraries the executables link, as dpkg-shlibdeps finds their packages, after the
-# ones SDL opens at run time for the window's GL context: libGL.so.1 for GLX under X11,
-# libEGL.so.1 under Wayland or where GLX has no ES profile.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1, libegl1")
+# ones opened at run time: libcrypto for the digests (loaded at the first one), SDL2 itself
+# (loaded when the first window opens), and those SDL opens for the window's GL context:
+# libGL.so.1 for GLX under X11, libEGL.so.1 under Wayland or where GLX has no ES profile.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libssl3 | libssl3t64, libsdl2-2.0-0, libgl1, libegl1")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded at run time, not linked: the GL drivers behind libglvnd, the font for the labels, and
 # libcurl for the remote log (the game plays without it).

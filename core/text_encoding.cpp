@@ -1,13 +1,14 @@
-// UTF-8/UTF-16 conversion by hand (small and strict); Base64 and MD5 through OpenSSL's EVP
-// layer. EVP_DecodeBlock accepts misplaced "=" and reports fill bytes as data, so the text is
-// checked and the fill counted here before it is handed over.
+// UTF-8/UTF-16 conversion and Base64 by hand (small and strict); the digests through
+// OpenSSL's EVP layer, loaded at the first digest.
 #include "core/text_encoding.h"
 
-#include <openssl/evp.h>
-
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+
+#include "core/crypto_library.h"
+#include "engine/log.h"
 
 namespace Corvantis::Core::TextEncoding {
 namespace {
@@ -139,20 +140,21 @@ std::optional<std::u16string> LittleEndianBytesToUtf16(std::string_view bytes) {
 }
 
 std::string Base64Encode(std::string_view bytes) {
-  if (bytes.empty()) return {};
+  constexpr std::string_view ALPHABET =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  const auto byte = [bytes](std::size_t i) {
+    return i < bytes.size() ? static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])) : 0u;
+  };
   std::string out;
-  out.resize(4 * ((bytes.size() + 2) / 3) + 1);  // EVP_EncodeBlock adds a terminating zero
-  // EVP_EncodeBlock takes an int length; encode in chunks that are a multiple of 3 bytes.
-  constexpr std::size_t CHUNK = 3u * (1u << 24);
-  std::size_t written = 0;
-  for (std::size_t at = 0; at < bytes.size(); at += CHUNK) {
-    const std::size_t n = bytes.size() - at < CHUNK ? bytes.size() - at : CHUNK;
-    const int produced = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data() + written),
-                                         reinterpret_cast<const unsigned char*>(bytes.data() + at),
-                                         static_cast<int>(n));
-    written += static_cast<std::size_t>(produced);
+  out.reserve(4 * ((bytes.size() + 2) / 3));
+  for (std::size_t at = 0; at < bytes.size(); at += 3) {
+    const std::uint32_t group = byte(at) << 16 | byte(at + 1) << 8 | byte(at + 2);
+    const std::size_t taken = bytes.size() - at;  // 1 or 2 in the last group: "=" fill
+    out.push_back(ALPHABET[group >> 18]);
+    out.push_back(ALPHABET[(group >> 12) & 0x3Fu]);
+    out.push_back(taken > 1 ? ALPHABET[(group >> 6) & 0x3Fu] : '=');
+    out.push_back(taken > 2 ? ALPHABET[group & 0x3Fu] : '=');
   }
-  out.resize(written);
   return out;
 }
 
@@ -173,21 +175,21 @@ std::optional<std::string> Base64Decode(std::string_view text) {
       return std::nullopt;
     }
   }
-  if (clean.empty()) return std::string{};
-
+  // Checked above: every character is in the alphabet or trailing fill, which reads as zero
+  // bits and is dropped from the end.
   std::string out;
-  out.resize(clean.size() / 4 * 3);
-  constexpr std::size_t CHUNK = 4u * (1u << 24);
-  std::size_t written = 0;
-  for (std::size_t at = 0; at < clean.size(); at += CHUNK) {
-    const std::size_t n = clean.size() - at < CHUNK ? clean.size() - at : CHUNK;
-    const int produced = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data() + written),
-                                         reinterpret_cast<const unsigned char*>(clean.data() + at),
-                                         static_cast<int>(n));
-    if (produced < 0) return std::nullopt;
-    written += static_cast<std::size_t>(produced);
+  out.reserve(clean.size() / 4 * 3);
+  for (std::size_t at = 0; at < clean.size(); at += 4) {
+    std::uint32_t group = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+      const int value = clean[at + i] == '=' ? 0 : Base64Value(clean[at + i]);
+      group = group << 6 | static_cast<std::uint32_t>(value);
+    }
+    out.push_back(static_cast<char>(group >> 16));
+    out.push_back(static_cast<char>((group >> 8) & 0xFFu));
+    out.push_back(static_cast<char>(group & 0xFFu));
   }
-  out.resize(written - fill);  // EVP_DecodeBlock counts the fill as decoded zero bytes
+  out.resize(out.size() - fill);
   return out;
 }
 
@@ -203,10 +205,26 @@ std::optional<std::string> DecodeUtf16Base64(std::string_view base64) {
   return Utf16ToUtf8(*units);
 }
 
-std::string Md5Hex(std::string_view bytes) {
+namespace {
+
+enum class Digest { Md5, Sha256 };
+
+// The digest as lowercase hexadecimal; empty, with the reason logged once, when libcrypto is
+// missing.
+std::string DigestHex(std::string_view bytes, Digest which) {
+  std::string error;
+  const CryptoLibrary* crypto = CryptoLibrary::Get(error);
+  if (crypto == nullptr) {
+    static std::atomic<bool> reported{false};
+    if (!reported.exchange(true)) {
+      engine::Debug::LogErrorFormat("[TextEncoding] no digest can be taken: {}", error);
+    }
+    return {};
+  }
   std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
   unsigned int length = 0;
-  if (EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_md5(), nullptr) != 1) {
+  const EVP_MD* type = which == Digest::Md5 ? crypto->Md5() : crypto->Sha256();
+  if (crypto->Digest(bytes.data(), bytes.size(), digest.data(), &length, type, nullptr) != 1) {
     return {};
   }
   constexpr std::string_view HEX = "0123456789abcdef";
@@ -218,5 +236,11 @@ std::string Md5Hex(std::string_view bytes) {
   }
   return out;
 }
+
+}  // namespace
+
+std::string Md5Hex(std::string_view bytes) { return DigestHex(bytes, Digest::Md5); }
+
+std::string Sha256Hex(std::string_view bytes) { return DigestHex(bytes, Digest::Sha256); }
 
 }  // namespace Corvantis::Core::TextEncoding

@@ -1,5 +1,6 @@
 // Text and byte encodings shared by the framework: UTF-8 ↔ UTF-16, UTF-16 little-endian bytes,
-// standard Base64 (RFC 4648, with "=" fill) and the MD5 digest. Texts are UTF-8 std::strings.
+// standard Base64 (RFC 4648, with "=" fill) and the MD5 and SHA-256 digests. Texts are UTF-8
+// std::strings.
 #pragma once
 
 #include <optional>
@@ -34,7 +35,10 @@ namespace Corvantis::Core::TextEncoding {
 /// malformed or the bytes are not well-formed UTF-16.
 [[nodiscard]] std::optional<std::string> DecodeUtf16Base64(std::string_view base64);
 
-/// MD5 of the bytes as 32 lowercase hexadecimal digits.
+/// MD5 of the bytes as 32 lowercase hexadecimal digits. The digests are OpenSSL's, loaded at
+/// the first one: empty (with a logged error) where libcrypto cannot be loaded.
 [[nodiscard]] std::string Md5Hex(std::string_view bytes);
+/// SHA-256 of the bytes as 64 lowercase hexadecimal digits.
+[[nodiscard]] std::string Sha256Hex(std::string_view bytes);
 
 }  // namespace Corvantis::Core::TextEncoding

@@ -2,15 +2,13 @@
 // for every member, so that a corrupt or cut file is refused before anything runs.
 #include "tessellon/replay_file.h"
 
-#include <openssl/evp.h>
-
-#include <array>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
 
 #include <fmt/format.h>
 
+#include "core/text_encoding.h"
 #include "engine/atomic_file.h"
 
 namespace tessellon {
@@ -117,15 +115,7 @@ json KeyJson(const engine::InputFrame::Key& key) {
 }  // namespace
 
 std::string Sha256Hex(std::string_view bytes) {
-  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-  unsigned int length = 0;
-  if (EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_sha256(), nullptr) != 1) {
-    return {};
-  }
-  std::string hex;
-  hex.reserve(2 * length);
-  for (unsigned int i = 0; i < length; ++i) hex += fmt::format("{:02x}", digest[i]);
-  return hex;
+  return Corvantis::Core::TextEncoding::Sha256Hex(bytes);
 }
 
 std::uint64_t Replay::Frames() const {

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include "engine/sdl2/window.h"
+#include "sdl_library.h"
 
 namespace engine {
 
@@ -95,7 +96,7 @@ SdlInput::SdlInput(World& world, Window& window) : _world(&world), _window(&wind
 
 bool SdlInput::Pump() {
   SDL_Event event;
-  while (SDL_PollEvent(&event) != 0) HandleEvent(event);
+  while (Sdl().PollEvent(&event) != 0) HandleEvent(event);
   return !_quit;
 }
 

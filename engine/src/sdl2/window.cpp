@@ -9,6 +9,7 @@
 #include "engine/allocation_counter.h"
 #include "engine/application.h"
 #include "engine/log.h"
+#include "sdl_library.h"
 
 namespace engine {
 namespace {
@@ -25,22 +26,22 @@ bool Fail(std::string* error, std::string reason) {
 // Video (and with it events) stays initialised once per window; the last one out shuts SDL
 // down unless something else (audio, timers) still uses it.
 void ReleaseVideo() {
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+  Sdl().QuitSubSystem(SDL_INIT_VIDEO);
+  if (Sdl().WasInit(SDL_INIT_EVERYTHING) == 0) Sdl().Quit();
 }
 
 void SetContextAttributes(int msaaSamples) {
-  SDL_GL_ResetAttributes();
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, msaaSamples > 0 ? 1 : 0);
-  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, msaaSamples > 0 ? msaaSamples : 0);
+  Sdl().GL_ResetAttributes();
+  Sdl().GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  Sdl().GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  Sdl().GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  Sdl().GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  Sdl().GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  Sdl().GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  Sdl().GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  Sdl().GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  Sdl().GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, msaaSamples > 0 ? 1 : 0);
+  Sdl().GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, msaaSamples > 0 ? msaaSamples : 0);
 }
 
 }  // namespace
@@ -52,10 +53,15 @@ std::unique_ptr<Window> Window::Create(const WindowSettings& settings, std::stri
                             settings.width, settings.height, MAX_SIDE));
     return nullptr;
   }
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  std::string loadError;
+  if (SdlLibrary::Get(loadError) == nullptr) {
+    Fail(error, "cannot open a window: " + loadError);
+    return nullptr;
+  }
+  if (Sdl().InitSubSystem(SDL_INIT_VIDEO) != 0) {
     Fail(error, fmt::format("cannot initialise SDL video (no usable video driver?): {}",
-                            SDL_GetError()));
-    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+                            Sdl().GetError()));
+    if (Sdl().WasInit(SDL_INIT_EVERYTHING) == 0) Sdl().Quit();
     return nullptr;
   }
 
@@ -75,7 +81,7 @@ std::unique_ptr<Window> Window::Create(const WindowSettings& settings, std::stri
     created = Open(title, settings.width, settings.height, flags, 0, &reason);
   }
   if (created == nullptr) {
-    SDL_GL_ResetAttributes();
+    Sdl().GL_ResetAttributes();
     ReleaseVideo();
     Fail(error, reason);
     return nullptr;
@@ -89,77 +95,77 @@ std::unique_ptr<Window> Window::Create(const WindowSettings& settings, std::stri
 std::unique_ptr<Window> Window::Open(const std::string& title, int width, int height,
                                      std::uint32_t flags, int msaaSamples, std::string* reason) {
   SetContextAttributes(msaaSamples);
-  SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED,
+  SDL_Window* window = Sdl().CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED,
                                         SDL_WINDOWPOS_CENTERED, width, height, flags);
   if (window == nullptr) {
-    *reason = fmt::format("cannot create the window: {}", SDL_GetError());
+    *reason = fmt::format("cannot create the window: {}", Sdl().GetError());
     return nullptr;
   }
-  SDL_GLContext context = SDL_GL_CreateContext(window);
+  SDL_GLContext context = Sdl().GL_CreateContext(window);
   if (context == nullptr) {
-    *reason = fmt::format("cannot create an OpenGL ES 3.0 context: {}", SDL_GetError());
-    SDL_DestroyWindow(window);
+    *reason = fmt::format("cannot create an OpenGL ES 3.0 context: {}", Sdl().GetError());
+    Sdl().DestroyWindow(window);
     return nullptr;
   }
   int obtained = 0;
-  if (msaaSamples > 0 && SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &obtained) != 0) {
+  if (msaaSamples > 0 && Sdl().GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &obtained) != 0) {
     obtained = msaaSamples;
   }
   return std::unique_ptr<Window>(new Window(window, context, obtained));
 }
 
 Window::Window(SDL_Window* window, void* context, int msaaSamples)
-    : _window(window), _context(context), _id(SDL_GetWindowID(window)),
+    : _window(window), _context(context), _id(Sdl().GetWindowID(window)),
       _msaaSamples(msaaSamples) {}
 
 Window::~Window() {
-  SDL_GL_MakeCurrent(_window, nullptr);
-  SDL_GL_DeleteContext(_context);
-  SDL_DestroyWindow(_window);
+  Sdl().GL_MakeCurrent(_window, nullptr);
+  Sdl().GL_DeleteContext(_context);
+  Sdl().DestroyWindow(_window);
   ReleaseVideo();
 }
 
 Vector2Int Window::Size() const {
   Vector2Int size{0, 0};
-  SDL_GetWindowSize(_window, &size.x, &size.y);
+  Sdl().GetWindowSize(_window, &size.x, &size.y);
   return size;
 }
 
 Vector2Int Window::DrawableSize() const {
   Vector2Int size{0, 0};
-  SDL_GL_GetDrawableSize(_window, &size.x, &size.y);
+  Sdl().GL_GetDrawableSize(_window, &size.x, &size.y);
   return size;
 }
 
 float Window::Dpi() const {
-  const int display = SDL_GetWindowDisplayIndex(_window);
+  const int display = Sdl().GetWindowDisplayIndex(_window);
   float dpi = 0.0f;
-  if (display < 0 || SDL_GetDisplayDPI(display, &dpi, nullptr, nullptr) != 0 || !(dpi > 0.0f)) {
+  if (display < 0 || Sdl().GetDisplayDPI(display, &dpi, nullptr, nullptr) != 0 || !(dpi > 0.0f)) {
     return DEFAULT_DPI;
   }
   return dpi;
 }
 
 void Window::SetSize(int width, int height) {
-  SDL_SetWindowSize(_window, Clamp(width, 1, MAX_SIDE), Clamp(height, 1, MAX_SIDE));
+  Sdl().SetWindowSize(_window, Clamp(width, 1, MAX_SIDE), Clamp(height, 1, MAX_SIDE));
 }
 
 void Window::SetTitle(std::string_view title) {
   const std::string text(title);
-  SDL_SetWindowTitle(_window, text.c_str());
+  Sdl().SetWindowTitle(_window, text.c_str());
 }
 
-bool Window::SetVSync(bool enabled) { return SDL_GL_SetSwapInterval(enabled ? 1 : 0) == 0; }
+bool Window::SetVSync(bool enabled) { return Sdl().GL_SetSwapInterval(enabled ? 1 : 0) == 0; }
 
 bool Window::MakeCurrent() {
-  if (SDL_GL_MakeCurrent(_window, _context) == 0) return true;
-  Debug::LogErrorFormat("[Window] cannot make the GL context current: {}", SDL_GetError());
+  if (Sdl().GL_MakeCurrent(_window, _context) == 0) return true;
+  Debug::LogErrorFormat("[Window] cannot make the GL context current: {}", Sdl().GetError());
   return false;
 }
 
 void Window::SwapBuffers() {
   const AllocationCounter::DriverScope driver;  // the window system's and driver's heap calls
-  SDL_GL_SwapWindow(_window);
+  Sdl().GL_SwapWindow(_window);
 }
 
 }  // namespace engine

@@ -15,6 +15,7 @@
 #include "engine/log.h"
 #include "engine/realtime_driver.h"
 #include "engine/render/render_system.h"
+#include "sdl_library.h"
 
 namespace engine {
 namespace {
@@ -164,7 +165,7 @@ int WindowedApp::Execute() {
 bool WindowedApp::PumpEvents() {
   if (_stopRequested) return false;
   if (_input->Minimised() && !(_settings->fixedStep > 0.0) && !_settings->frameSteps) {
-    SDL_WaitEventTimeout(nullptr, MINIMISED_WAIT_MS);
+    Sdl().WaitEventTimeout(nullptr, MINIMISED_WAIT_MS);
   }
   return _input->Pump();
 }
