@@ -2,6 +2,7 @@
 #include "engine/transform.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "engine/game_object.h"
 #include "engine/log.h"
@@ -59,9 +60,11 @@ void Transform::UpdateWorldCache() const {
 }
 
 void Transform::RemoveChild(Transform* child) {
-  const auto at = std::find(_children.begin(), _children.end(), child);
-  if (at == _children.end()) return;
-  _children.erase(at);
+  // Searched from the end: teardown removes the last child first, so a parent of thousands of
+  // pooled children empties in linear time.
+  const auto at = std::find(_children.rbegin(), _children.rend(), child);
+  if (at == _children.rend()) return;
+  _children.erase(std::next(at).base());
   NoteStructureChanged();
 }
 

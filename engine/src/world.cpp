@@ -4,6 +4,7 @@
 #include "engine/world.h"
 
 #include <algorithm>
+#include <iterator>
 #include <exception>
 #include <unordered_set>
 
@@ -115,11 +116,12 @@ GameObject* World::CreateGameObject(std::string name, Transform* parent) {
 }
 
 void World::SetRoot(GameObject& object, bool isRoot) {
-  const auto at = std::find(_roots.begin(), _roots.end(), &object);
-  if (isRoot && at == _roots.end()) {
+  // Searched from the end: roots are destroyed last first, and new ones are the latest.
+  const auto at = std::find(_roots.rbegin(), _roots.rend(), &object);
+  if (isRoot && at == _roots.rend()) {
     _roots.push_back(&object);
-  } else if (!isRoot && at != _roots.end()) {
-    _roots.erase(at);
+  } else if (!isRoot && at != _roots.rend()) {
+    _roots.erase(std::next(at).base());
   }
 }
 

@@ -109,6 +109,13 @@ class World {
   }
   template <class T>
   [[nodiscard]] T* FindObjectOfType(bool includeInactive = false) const {
+    if (includeInactive) {
+      // The first of FindObjectsOfType's order, found without walking the rest of the world.
+      for (GameObject* root : _roots) {
+        if (T* found = root->GetComponentInChildren<T>(true); found != nullptr) return found;
+      }
+      return nullptr;
+    }
     std::vector<T*> found;
     FindObjectsOfType(found, includeInactive);
     return found.empty() ? nullptr : found.front();
