@@ -19,8 +19,6 @@ namespace {
 
 using engine::Vector2;
 
-using Distance = std::function<float(Vector2)>;
-
 float SegmentDistance(Vector2 p, Vector2 a, Vector2 b) {
   const Vector2 ab = b - a;
   const float t = engine::Clamp01(engine::Dot(p - a, ab) / engine::Dot(ab, ab));
@@ -42,27 +40,48 @@ float PolygonDistance(Vector2 p, std::span<const Vector2> points) {
   return inside ? -best : best;
 }
 
-// `colour` over what the pixel holds, by the shape's coverage.
+// A pixel is taken to be wholly outside or inside a shape without evaluating its distance only
+// where that distance is this much clear of the soft edge, well above the distances' rounding.
+constexpr float SKIP_MARGIN = 1.0f / 64.0f;
+
+// `colour` over what the pixel holds, by the shape's coverage. Every shape here is a distance in
+// pixels, which changes by at most one from one pixel to the next: from a pixel far from the
+// edge, the next ones that cannot reach it are left as they are (outside) or covered wholly
+// (inside) without evaluating the distance again.
+template <typename Distance>
 void Paint(engine::Texture2D& texture, const Distance& distance, engine::Color colour) {
   const int size = texture.Width();
+  const auto blend = [&texture, colour](int x, int y, float coverage) {
+    const engine::Color below = texture.GetPixel(x, y);
+    const float a = colour.a * coverage;
+    const float out = a + below.a * (1.0f - a);
+    engine::Color mixed = colour;
+    if (out > 0.0f) {
+      const auto mix = [&](float top, float under) {
+        return (top * a + under * below.a * (1.0f - a)) / out;
+      };
+      mixed = engine::Color{mix(colour.r, below.r), mix(colour.g, below.g), mix(colour.b, below.b),
+                            out};
+    }
+    texture.SetPixel(x, y, mixed);
+  };
   for (int y = 0; y < texture.Height(); ++y) {
-    for (int x = 0; x < size; ++x) {
-      const float coverage =
-          engine::Clamp01(0.5f - distance(Vector2(static_cast<float>(x) + 0.5f,
-                                                  static_cast<float>(y) + 0.5f)));
-      if (coverage <= 0.0f) continue;
-      const engine::Color below = texture.GetPixel(x, y);
-      const float a = colour.a * coverage;
-      const float out = a + below.a * (1.0f - a);
-      engine::Color mixed = colour;
-      if (out > 0.0f) {
-        const auto blend = [&](float top, float under) {
-          return (top * a + under * below.a * (1.0f - a)) / out;
-        };
-        mixed = engine::Color{blend(colour.r, below.r), blend(colour.g, below.g),
-                              blend(colour.b, below.b), out};
+    for (int x = 0; x < size;) {
+      const float d = distance(Vector2(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f));
+      const float coverage = engine::Clamp01(0.5f - d);
+      // How many more pixels along the row stay on this side of the edge, out of its reach.
+      const float clear = std::abs(d) - 0.5f - SKIP_MARGIN;
+      const int run = clear >= 1.0f ? static_cast<int>(std::min(clear, static_cast<float>(size))) : 0;
+      if (coverage <= 0.0f) {
+        x += 1 + run;
+        continue;
       }
-      texture.SetPixel(x, y, mixed);
+      blend(x, y, coverage);
+      ++x;
+      // Inside by more than the run: each of those pixels is covered wholly.
+      if (d < 0.0f) {
+        for (const int last = std::min(size, x + run); x < last; ++x) blend(x, y, 1.0f);
+      }
     }
   }
 }
