@@ -65,6 +65,7 @@ void Paint(engine::Texture2D& texture, const Distance& distance, engine::Color c
     }
     texture.SetPixel(x, y, mixed);
   };
+  const engine::Color32 opaque = engine::ToColor32(colour);
   for (int y = 0; y < texture.Height(); ++y) {
     for (int x = 0; x < size;) {
       const float d = distance(Vector2(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f));
@@ -78,9 +79,15 @@ void Paint(engine::Texture2D& texture, const Distance& distance, engine::Color c
       }
       blend(x, y, coverage);
       ++x;
-      // Inside by more than the run: each of those pixels is covered wholly.
+      // Inside by more than the run: each of those pixels is covered wholly, and by an opaque
+      // colour is simply that colour.
       if (d < 0.0f) {
-        for (const int last = std::min(size, x + run); x < last; ++x) blend(x, y, 1.0f);
+        const int last = std::min(size, x + run);
+        if (colour.a == 1.0f) {
+          for (; x < last; ++x) texture.SetPixel(x, y, opaque);
+        } else {
+          for (; x < last; ++x) blend(x, y, 1.0f);
+        }
       }
     }
   }
