@@ -1,5 +1,5 @@
-// The shared pool mechanics: per-template FIFO queues of idle instances, filled at Init and
-// grown on demand.
+// The shared pool mechanics: per-template FIFO queues of idle instances, filled at the first use
+// after Init and grown on demand.
 #include "game/object_pool_base.h"
 
 #include "engine/log.h"
@@ -44,17 +44,30 @@ void ObjectPoolBase::Init() {
       engine::Debug::LogWarning("[ObjectPool - Init] Origin is null");
       continue;
     }
-    InstanceQueue& queue = (*_pool)[keyPrefab];
-    for (int i = 0; i < _poolCount; ++i) {
-      engine::GameObject* created = OnCreate(keyPrefab);
-      if (created == nullptr) break;  // the clone failed and was logged; do not retry in a loop
-      queue.PushBack(created);
+    (*_pool)[keyPrefab];
+  }
+  ++_askedFills;
+}
+
+void ObjectPoolBase::MakeAskedInstances() {
+  // Counted down first: an instance's wake-up that uses this pool does not make them twice.
+  while (_askedFills > 0) {
+    --_askedFills;
+    for (const engine::TemplateRef& keyPrefab : _keyPrefabs) {
+      if (!keyPrefab) continue;
+      InstanceQueue& queue = (*_pool)[keyPrefab];
+      for (int i = 0; i < _poolCount; ++i) {
+        engine::GameObject* created = OnCreate(keyPrefab);
+        if (created == nullptr) break;  // the clone failed and was logged; do not retry in a loop
+        queue.PushBack(created);
+      }
     }
   }
 }
 
 engine::GameObject* ObjectPoolBase::GetObject(const engine::TemplateRef& keyPrefab) {
   if (!_pool) return nullptr;
+  MakeAskedInstances();
   const auto found = _pool->find(keyPrefab);
   if (found == _pool->end()) {
     engine::Debug::LogError(fmt::format("[ObjectPool - GetObject] {} is not served by this pool",
@@ -74,6 +87,7 @@ engine::GameObject* ObjectPoolBase::GetObject(const engine::TemplateRef& keyPref
 void ObjectPoolBase::ReturnObject(const engine::TemplateRef& keyPrefab,
                                   engine::GameObject* pooledObject) {
   if (!_pool || pooledObject == nullptr) return;
+  MakeAskedInstances();
   const auto found = _pool->find(keyPrefab);
   if (found == _pool->end()) {
     engine::Debug::LogError(fmt::format(
@@ -91,8 +105,9 @@ void ObjectPoolBase::ReturnObject(const engine::TemplateRef& keyPrefab,
   found->second.PushBack(pooledObject);
 }
 
-std::size_t ObjectPoolBase::IdleCount(const engine::TemplateRef& keyPrefab) const {
+std::size_t ObjectPoolBase::IdleCount(const engine::TemplateRef& keyPrefab) {
   if (!_pool) return 0;
+  MakeAskedInstances();
   const auto found = _pool->find(keyPrefab);
   return found == _pool->end() ? 0 : found->second.Size();
 }

@@ -1,6 +1,7 @@
 // The abstract pool of scene objects: one first-in-first-out queue of idle instances per
-// template, the template being the key. Instances are made at Init and on demand and are
-// never destroyed; concrete pools decide how an instance is made, handed out and parked.
+// template, the template being the key. The instances Init asks for are made when the pool is
+// first used, more on demand, and none is destroyed; concrete pools decide how an instance is
+// made, handed out and parked.
 #pragma once
 
 #include <cstddef>
@@ -15,8 +16,10 @@
 
 class ObjectPoolBase : public engine::Behaviour {
  public:
-  /// Builds the queues (once) and fills each listed template with `_poolCount` instances. An
-  /// empty entry is skipped with a warning. Calling it again adds `_poolCount` more each.
+  /// Builds the queues (once) and asks for `_poolCount` instances of each listed template, made
+  /// in that order when the pool is first used (GetObject, ReturnObject or IdleCount), so that
+  /// the pool of a mode not being played costs nothing. An empty entry is skipped with a
+  /// warning. Calling it again asks for `_poolCount` more each.
   virtual void Init();
 
   /// An idle instance of `keyPrefab` (a new one when its queue is empty), activated; nullptr
@@ -32,8 +35,9 @@ class ObjectPoolBase : public engine::Behaviour {
   }
   [[nodiscard]] const std::vector<engine::TemplateRef>& KeyPrefabs() const { return _keyPrefabs; }
 
-  /// Idle instances waiting in `keyPrefab`'s queue (0 when it has none).
-  [[nodiscard]] std::size_t IdleCount(const engine::TemplateRef& keyPrefab) const;
+  /// Idle instances waiting in `keyPrefab`'s queue (0 when it has none), once those Init asked
+  /// for are made.
+  [[nodiscard]] std::size_t IdleCount(const engine::TemplateRef& keyPrefab);
 
  protected:
   ObjectPoolBase() = default;
@@ -68,7 +72,11 @@ class ObjectPoolBase : public engine::Behaviour {
     std::size_t _count = 0;
   };
 
+  /// Makes the instances the calls of Init asked for and not yet made.
+  void MakeAskedInstances();
+
   int _poolCount = 0;
+  int _askedFills = 0;  // calls of Init whose instances are not made yet
   std::vector<engine::TemplateRef> _keyPrefabs;
   std::optional<std::unordered_map<engine::TemplateRef, InstanceQueue>> _pool;
 };

@@ -352,7 +352,13 @@ TEST_F(GameSceneTest, WiresEveryReferenceOfTheScene) {
   EXPECT_EQ(tc::PlayerUnitTestAccess::CoinKey(*hero)->Name(), tc::CoinTemplate::NAME);
   EXPECT_EQ(tc::PlayerUnitTestAccess::BaseMeshColor(*hero), settings.hero.bodyColor);
 
-  // Every enemy of every template, idle in its pool or on the board.
+  // Every enemy of every template, idle in its pool or on the board. A pool makes its
+  // instances at its first use (the mode being played has used its own): the others are asked.
+  for (ObjectPoolBase* pool : {static_cast<ObjectPoolBase*>(enemyPool),
+                               static_cast<ObjectPoolBase*>(moneyPool),
+                               static_cast<ObjectPoolBase*>(miningPool)}) {
+    for (const engine::TemplateRef& key : pool->KeyPrefabs()) (void)pool->IdleCount(key);
+  }
   std::vector<tc::EnemyUnit*> enemies;
   world.FindObjectsOfType(enemies, true);
   Strings seen;

@@ -42,7 +42,53 @@ Pool* MakePool(engine::World& world, int poolCount, std::vector<TemplateRef> key
   pool->SetPoolCount(poolCount);
   pool->SetKeyPrefabs(std::move(keys));
   pool->Init();
+  // The instances Init asks for are made at the first use: these tests look at them at once.
+  for (const TemplateRef& key : pool->KeyPrefabs()) (void)pool->IdleCount(key);
   return pool;
+}
+
+// The instances Init asks for are made, in the order of the templates, by whichever use comes
+// first; until then the pool costs nothing.
+TEST(ObjectPool, InitMakesItsInstancesAtTheFirstUse) {
+  struct Use {
+    const char* name;
+    std::function<void(ObjectPoolBase&, TemplateRef, GameObject*)> use;
+  };
+  const Use uses[] = {
+      {"GetObject", [](ObjectPoolBase& p, TemplateRef key, GameObject*) { (void)p.GetObject(key); }},
+      {"ReturnObject",
+       [](ObjectPoolBase& p, TemplateRef key, GameObject* stray) { p.ReturnObject(key, stray); }},
+      {"IdleCount", [](ObjectPoolBase& p, TemplateRef key, GameObject*) { (void)p.IdleCount(key); }},
+  };
+  for (const Use& u : uses) {
+    SCOPED_TRACE(u.name);
+    test::TestWorld tw;
+    const TemplateRef a = MakeTemplate("A");
+    const TemplateRef b = MakeTemplate("B");
+    auto* pool = tw->CreateGameObject("Pool")->AddComponent<MoneyGamePool>();
+    pool->SetPoolCount(2);
+    pool->SetKeyPrefabs({a, b, a});
+    pool->Init();
+    pool->Init();  // asks for as many again
+    engine::Transform* poolTf = pool->GetTransform();
+    EXPECT_EQ(poolTf->ChildCount(), 0u);
+    GameObject* stray = b->InstantiateIn(*tw, nullptr);
+
+    u.use(*pool, b, stray);
+
+    // Two calls of Init, each two of every listed template (A twice), made before the stray
+    // instance is taken in.
+    const std::vector<TemplateRef> order = {a, a, b, b, a, a};
+    ASSERT_GE(poolTf->ChildCount(), 2 * order.size());
+    for (std::size_t i = 0; i < 2 * order.size(); ++i) {
+      EXPECT_EQ(poolTf->GetChild(i)->GetGameObject()->SourceTemplate(), order[i % order.size()])
+          << "instance " << i;
+    }
+    // Made once: later uses hand out and take back what is there.
+    const std::size_t made = poolTf->ChildCount();
+    (void)pool->IdleCount(a);
+    EXPECT_EQ(poolTf->ChildCount(), made);
+  }
 }
 
 TEST(ObjectPool, HandsOutFirstInFirstOutAndGrowsOnDemand) {
