@@ -29,13 +29,23 @@ void InputFrame::Text::Append(std::string_view utf8) {
   length = static_cast<std::uint8_t>(length + fits);
 }
 
-void ScriptedInput::Press(Vector2 position) { _steps.emplace_back(StepKind::Press, position); }
-void ScriptedInput::Move(Vector2 position) { _steps.emplace_back(StepKind::Move, position); }
-void ScriptedInput::Release() { _steps.emplace_back(StepKind::Release); }
-void ScriptedInput::Tap(Vector2 position) { _steps.emplace_back(StepKind::Tap, position); }
+template <class... A>
+void ScriptedInput::Queue(A&&... args) {
+  // Full with steps already consumed: move the rest to the front instead of growing.
+  if (_next > 0 && _steps.size() == _steps.capacity()) {
+    _steps.erase(_steps.begin(), _steps.begin() + static_cast<std::ptrdiff_t>(_next));
+    _next = 0;
+  }
+  _steps.emplace_back(std::forward<A>(args)...);
+}
+
+void ScriptedInput::Press(Vector2 position) { Queue(StepKind::Press, position); }
+void ScriptedInput::Move(Vector2 position) { Queue(StepKind::Move, position); }
+void ScriptedInput::Release() { Queue(StepKind::Release); }
+void ScriptedInput::Tap(Vector2 position) { Queue(StepKind::Tap, position); }
 
 void ScriptedInput::Wait(int frames) {
-  for (int i = 0; i < frames; ++i) _steps.emplace_back(StepKind::Wait);
+  for (int i = 0; i < frames; ++i) Queue(StepKind::Wait);
 }
 
 void ScriptedInput::Drag(Vector2 from, Vector2 to, int moveFrames) {
@@ -48,21 +58,24 @@ void ScriptedInput::Drag(Vector2 from, Vector2 to, int moveFrames) {
 }
 
 void ScriptedInput::PressKey(KeyCode key) {
-  _steps.emplace_back(StepKind::KeyDown, Vector2{}, key);
-  _steps.emplace_back(StepKind::KeyUp, Vector2{}, key);
+  Queue(StepKind::KeyDown, Vector2{}, key);
+  Queue(StepKind::KeyUp, Vector2{}, key);
 }
 
-void ScriptedInput::HoldKey(KeyCode key) { _steps.emplace_back(StepKind::KeyDown, Vector2{}, key); }
-void ScriptedInput::ReleaseKey(KeyCode key) { _steps.emplace_back(StepKind::KeyUp, Vector2{}, key); }
+void ScriptedInput::HoldKey(KeyCode key) { Queue(StepKind::KeyDown, Vector2{}, key); }
+void ScriptedInput::ReleaseKey(KeyCode key) { Queue(StepKind::KeyUp, Vector2{}, key); }
 
 void ScriptedInput::Type(std::string_view text) {
-  _steps.emplace_back(StepKind::Text, Vector2{}, KeyCode::None, std::string(text));
+  Queue(StepKind::Text, Vector2{}, KeyCode::None, std::string(text));
 }
 
 void ScriptedInput::Poll(InputFrame& frame) {
-  if (_steps.empty()) return;
-  const Step step = std::move(_steps.front());
-  _steps.pop_front();
+  if (Idle()) return;
+  const Step step = std::move(_steps[_next++]);
+  if (Idle()) {
+    _steps.clear();
+    _next = 0;
+  }
   InputFrame::Pointer& pointer = frame.pointer;
   switch (step.kind) {
     case StepKind::Press:

@@ -5,10 +5,10 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "engine/math.h"
 
@@ -124,8 +124,8 @@ class ScriptedInput final : public InputSource {
   void Type(std::string_view text);
 
   /// True when every queued step has been consumed.
-  [[nodiscard]] bool Idle() const { return _steps.empty(); }
-  [[nodiscard]] std::size_t PendingFrames() const { return _steps.size(); }
+  [[nodiscard]] bool Idle() const { return _next == _steps.size(); }
+  [[nodiscard]] std::size_t PendingFrames() const { return _steps.size() - _next; }
 
   void Poll(InputFrame& frame) override;
 
@@ -140,7 +140,12 @@ class ScriptedInput final : public InputSource {
     KeyCode key = KeyCode::None;
     std::string text;  // typed text (Text steps only)
   };
-  std::deque<Step> _steps;
+  template <class... A>
+  void Queue(A&&... args);
+  // Consumed from _next on; the storage is kept for the next steps, so a script that queues as
+  // it plays allocates nothing once the queue has held its longest stretch.
+  std::vector<Step> _steps;
+  std::size_t _next = 0;
 };
 
 /// Static access to the current world's input. Without a current world nothing is pressed.
