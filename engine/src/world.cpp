@@ -177,6 +177,7 @@ void World::WakeBehaviour(Behaviour& behaviour) {
 
 void World::NotifyEnable(Behaviour& behaviour) {
   behaviour._enableNotified = true;
+  ++_enabledBehaviours;
   const Ref<Behaviour> alive(&behaviour);
   Guarded([&behaviour] { behaviour.OnEnable(); });
   if (alive) QueueForStart(behaviour);
@@ -185,6 +186,7 @@ void World::NotifyEnable(Behaviour& behaviour) {
 void World::NotifyDisable(Behaviour& behaviour) {
   if (!behaviour._enableNotified) return;
   behaviour._enableNotified = false;
+  --_enabledBehaviours;
   Guarded([&behaviour] { behaviour.OnDisable(); });
 }
 
@@ -754,7 +756,9 @@ bool World::Validate() const {
   if (empty != _deadBehaviours) {
     fault(fmt::format("{} emptied behaviour list entries, {} counted", empty, _deadBehaviours));
   }
+  std::size_t enabled = 0;
   for (const Behaviour* behaviour : behaviours) {
+    if (behaviour->_enableNotified) ++enabled;
     const std::string& name = behaviour->GetGameObject()->Name();
     if (behaviour->_updateIndex >= _behaviours.size() ||
         _behaviours[behaviour->_updateIndex] != behaviour) {
@@ -768,6 +772,9 @@ bool World::Validate() const {
     if (behaviour->_enableNotified != (behaviour->_awoken && active && behaviour->_enabled)) {
       fault(fmt::format("a behaviour of '{}' disagrees with its enable state", name));
     }
+  }
+  if (enabled != _enabledBehaviours) {
+    fault(fmt::format("{} behaviours are enabled, {} counted", enabled, _enabledBehaviours));
   }
 
   // The frame lists: sorted by creation order, each entry a live behaviour that overrides
@@ -826,12 +833,5 @@ bool World::Validate() const {
   return ok;
 }
 
-std::size_t World::ActiveBehaviourCount() const {
-  std::size_t count = 0;
-  for (const Behaviour* behaviour : _behaviours) {
-    if (behaviour != nullptr && behaviour->IsActiveAndEnabled()) ++count;
-  }
-  return count;
-}
 
 }  // namespace engine

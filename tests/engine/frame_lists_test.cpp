@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -202,6 +203,42 @@ TEST(FrameLists, ReshownAndReparentedBehavioursKeepTheirCreationPlace) {
   parent->SetActive(true);
   Show(board, 'A');
   EXPECT_THAT(board.Frame(), ::testing::ElementsAre("A", "B", "C", "D"));
+}
+
+// The count for --stats follows enabling, hiding, reparenting and destruction, and agrees with
+// every behaviour asked in turn.
+TEST(FrameLists, ActiveBehaviourCountFollowsTheEnableState) {
+  Board board;
+  engine::World& world = *board.w;
+  const auto everyOneAsked = [&world] {
+    std::vector<engine::Behaviour*> all;
+    world.FindObjectsOfType(all, true);
+    return static_cast<std::size_t>(std::count_if(
+        all.begin(), all.end(), [](const engine::Behaviour* b) { return b->IsActiveAndEnabled(); }));
+  };
+  const std::size_t base = world.ActiveBehaviourCount();
+  ASSERT_EQ(base, everyOneAsked());
+  engine::GameObject* parent = world.CreateGameObject("parent");
+  parent->SetActive(false);
+  Ticker* hiddenNew = parent->AddComponent<Ticker>(board.journal, "E");
+  const std::pair<std::function<void()>, std::size_t> steps[] = {
+      {[&] { Hide(board, 'A'); }, base - 1},
+      {[&] { Disable(board, 'B'); }, base - 2},
+      {[&] { Disable(board, 'B'); }, base - 2},
+      {[&] { board['C'].GetTransform()->SetParent(parent->GetTransform()); }, base - 3},
+      {[&] { parent->SetActive(true); }, base - 1},  // C and E
+      {[&] { hiddenNew->SetEnabled(false); }, base - 2},
+      {[&] { world.DestroyImmediate(board['B'].GetGameObject()); }, base - 2},
+      {[&] { world.DestroyImmediate(board['D'].GetGameObject()); }, base - 3},
+      {[&] { Show(board, 'A'); }, base - 2},
+      {[&] { world.DestroyImmediate(parent); }, base - 3},
+  };
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    steps[i].first();
+    EXPECT_EQ(world.ActiveBehaviourCount(), steps[i].second) << "after step " << i;
+    EXPECT_EQ(world.ActiveBehaviourCount(), everyOneAsked()) << "after step " << i;
+    EXPECT_TRUE(test::IsValid(world)) << "after step " << i;
+  }
 }
 
 // Which callbacks a class overrides, read from the class given to AddComponent.

@@ -83,8 +83,9 @@ class World {
   [[nodiscard]] bool IsPersistent(const GameObject* object) const;
 
   [[nodiscard]] std::size_t ObjectCount() const { return _objects.size(); }
-  /// Behaviours that are enabled on objects active in the hierarchy (a walk over all of them).
-  [[nodiscard]] std::size_t ActiveBehaviourCount() const;
+  /// Behaviours enabled on objects active in the hierarchy: those that had OnEnable and not
+  /// OnDisable since (kept as a count, so asking costs nothing).
+  [[nodiscard]] std::size_t ActiveBehaviourCount() const { return _enabledBehaviours; }
   [[nodiscard]] const std::vector<GameObject*>& RootObjects() const { return _roots; }
   /// The first active root-or-descendant object with this name, depth first over the roots.
   [[nodiscard]] GameObject* Find(std::string_view name) const;
@@ -304,6 +305,7 @@ class World {
   // each step appends its own and truncates them when done).
   std::vector<Ref<GameObject>> _childWalk;
   std::size_t _deadBehaviours = 0;
+  std::size_t _enabledBehaviours = 0;  // behaviours with _enableNotified set
   int _awakeBatchDepth = 0;
   bool _inFrame = false;
   bool _paused = false;
