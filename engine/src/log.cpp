@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdio>
 #include <mutex>
+#include <string>
 #include <typeinfo>
 
 #include "engine/stack_trace.h"
@@ -16,6 +17,19 @@ namespace {
 std::recursive_mutex& LogMutex() {
   static auto* mutex = new std::recursive_mutex;
   return *mutex;
+}
+
+// The message as the event's handlers get it, refilled for each message under the log's mutex:
+// a message that fits its capacity (any warning of usual length) is passed on without an
+// allocation, so a warning repeated in play costs no heap call.
+constexpr std::size_t CONDITION_RESERVE = 512;
+std::string& ConditionBuffer() {
+  static auto* buffer = [] {
+    auto* text = new std::string;
+    text->reserve(CONDITION_RESERVE);
+    return text;
+  }();
+  return *buffer;
 }
 
 std::atomic<int> g_filter{static_cast<int>(LogType::Log)};
@@ -63,7 +77,10 @@ void Debug::Write(LogType type, std::string_view message, std::string stackTrace
   // then allocates nothing).
   if (t_dispatchDepth > 0 || LogMessageReceived().Empty()) return;
   ++t_dispatchDepth;
-  const std::string condition(message);
+  // Handlers that log again are held off by the depth above and other threads by the mutex, so
+  // the buffer is not refilled while a handler reads it.
+  std::string& condition = ConditionBuffer();
+  condition.assign(message);
   try {
     LogMessageReceived().Invoke(condition, stackTrace, type);
   } catch (...) {

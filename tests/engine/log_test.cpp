@@ -1,9 +1,13 @@
 // The log: the filter, the message event with real stack traces, and recursion safety.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 #include "common/log_capture.h"
+#include "engine/allocation_counter.h"
 #include "engine/log.h"
 
 namespace {
@@ -69,6 +73,37 @@ TEST(Log, HandlerThatLogsDoesNotRecurseAndAThrowingHandlerIsContained) {
   EXPECT_EQ(log.Entries().size(), 1u);
   engine::Debug::Log("after");
   EXPECT_EQ(log.Entries().size(), 2u) << "the log still works after a throwing handler";
+}
+
+// A warning repeated in play (a pool that runs short) reaches the handlers without a heap call,
+// and each handler reads the whole message however long the one before it was.
+TEST(Log, RepeatedWarningsReachHandlersWithoutAllocating) {
+  ASSERT_TRUE(engine::AllocationCounter::IsInstalled());
+  const bool printed = engine::Debug::StderrEnabled();
+  engine::Debug::SetStderrEnabled(false);
+  std::size_t received = 0;
+  std::size_t lastLength = 0;
+  const auto counter = engine::Debug::MessageEvent::Handler::FromCallable(
+      [&](const std::string& condition, const std::string&, engine::LogType) {
+        ++received;
+        lastLength = condition.size();
+      });
+  engine::Debug::LogMessageReceived().Add(counter);
+  const std::string longer(300, 'x');
+  const char* const shorter = "[Pool] Need more sources than the pool holds, and then some !";
+  engine::Debug::LogWarning(longer);
+  const std::uint64_t before = engine::AllocationCounter::Count();
+  for (int i = 0; i < 10; ++i) {
+    engine::Debug::LogWarning(shorter);
+    EXPECT_EQ(lastLength, std::string_view(shorter).size());
+    engine::Debug::LogWarning(longer);
+    EXPECT_EQ(lastLength, longer.size());
+  }
+  const std::uint64_t allocations = engine::AllocationCounter::Count() - before;
+  engine::Debug::LogMessageReceived().Remove(counter);
+  engine::Debug::SetStderrEnabled(printed);
+  EXPECT_EQ(allocations, 0u);
+  EXPECT_EQ(received, 21u);
 }
 
 }  // namespace
