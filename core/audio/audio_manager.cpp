@@ -133,7 +133,15 @@ bool AudioManager::IsPlayingBGM() {
 bool AudioManager::CacheAudio(std::string_view resourcePath, bool preloadData) {
   AudioManager* manager = Instance();
   if (manager == nullptr || manager->_cachedAudio == nullptr) return false;
-  return manager->_cachedAudio->Cache(resourcePath, preloadData);
+  if (!manager->_cachedAudio->Cache(resourcePath, preloadData)) return false;
+  // A preloaded clip goes to the output now, so that its first play allocates nothing.
+  if (preloadData) {
+    const ClipInfo* info = manager->_cachedAudio->Find(resourcePath);
+    if (info != nullptr && info->Clip() != nullptr) {
+      engine::AudioSystem::Of(manager->GetWorld()).PrepareClip(info->Clip());
+    }
+  }
+  return true;
 }
 
 void AudioManager::ClearAudio_All() {

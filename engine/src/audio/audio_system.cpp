@@ -145,6 +145,7 @@ bool AudioSystem::Open(const AudioSettings& settings) {
   _implicitOpenFailed = false;
 
   alListenerf(AL_GAIN, _masterVolume);
+  PrewarmVoices();
   ApplyPause();
   CheckAlError("setting up the audio output");
   Debug::LogFormat("[AudioSystem] audio open: {}, {} Hz, {} channel(s), {} voices{}",
@@ -152,6 +153,35 @@ bool AudioSystem::Open(const AudioSettings& settings) {
                    VoiceCapacity(),
                    _capturing ? ", capturing to " + _settings.captureFile.string() : "");
   return true;
+}
+
+void AudioSystem::PrewarmVoices() {
+  // OpenAL Soft hands each change of a playing source to its mixer in a container taken from
+  // the context's free list, allocating one when the list is empty; a voice keeps its last one
+  // until it is used again, and none is ever freed before the context. Every voice playing at
+  // once, then one more change, puts into circulation as many containers as the voices can
+  // ever hold: later plays and changes all take theirs from the list. The device is held still
+  // meanwhile, so that its mixer takes none back early; the sounds are silent and never mixed.
+  _output->SetDevicePaused(true);
+  ALuint silence = 0;
+  alGenBuffers(1, &silence);
+  const std::int16_t samples[2] = {0, 0};
+  alBufferData(silence, AL_FORMAT_MONO16, samples, sizeof(samples), _settings.sampleRate);
+  for (const Voice& voice : _voices) {
+    alSourcei(voice.source, AL_BUFFER, static_cast<ALint>(silence));
+    alSourcef(voice.source, AL_GAIN, 0.0f);
+    alSourcei(voice.source, AL_LOOPING, AL_TRUE);
+    alSourcePlay(voice.source);
+  }
+  alSourcef(_voices.front().source, AL_PITCH, 1.0f);
+  for (const Voice& voice : _voices) {
+    alSourceStop(voice.source);
+    alSourcei(voice.source, AL_BUFFER, 0);
+    alSourcei(voice.source, AL_LOOPING, AL_FALSE);
+    alSourcef(voice.source, AL_GAIN, 1.0f);
+  }
+  alDeleteBuffers(1, &silence);
+  CheckAlError("preparing the voices");
 }
 
 void AudioSystem::Close() {
@@ -402,13 +432,25 @@ void AudioSystem::ApplyVoice(Voice& voice, const AudioSource& source, double dt)
   }
 
   const unsigned int name = voice.source;
-  alSourcef(name, AL_GAIN, gain);
-  alSourcef(name, AL_PITCH, std::max(pitch, AudioSource::MIN_PITCH));
-  alSourcei(name, AL_LOOPING, source.Loop() ? AL_TRUE : AL_FALSE);
+  const auto setFloat = [name](float& last, float value, ALenum parameter) {
+    if (last == value) return;  // never true while `last` is NOT_SET
+    last = value;
+    alSourcef(name, parameter, value);
+  };
+  const auto setInt = [name](int& last, int value, ALenum parameter) {
+    if (last == value) return;
+    last = value;
+    alSourcei(name, parameter, value);
+  };
+  setFloat(voice.applied.gain, gain, AL_GAIN);
+  setFloat(voice.applied.pitch, std::max(pitch, AudioSource::MIN_PITCH), AL_PITCH);
+  setInt(voice.applied.looping, source.Loop() ? AL_TRUE : AL_FALSE, AL_LOOPING);
   if (blend <= 0.0f) {
-    alSource3f(name, AL_POSITION, 0.0f, 0.0f, 0.0f);
-    if (_output->HasSpatializeControl()) alSourcei(name, AL_SOURCE_SPATIALIZE_SOFT, AL_FALSE);
-    if (_output->HasSourceRadius()) alSourcef(name, AL_SOURCE_RADIUS, 0.0f);
+    SetVoicePosition(voice, VECTOR3_ZERO);
+    if (_output->HasSpatializeControl()) {
+      setInt(voice.applied.spatialize, AL_FALSE, AL_SOURCE_SPATIALIZE_SOFT);
+    }
+    if (_output->HasSourceRadius()) setFloat(voice.applied.radius, 0.0f, AL_SOURCE_RADIUS);
     return;
   }
   // The direction of the sound, drawn towards straight ahead as the blend goes to 2D. OpenAL
@@ -416,11 +458,21 @@ void AudioSystem::ApplyVoice(Voice& voice, const AudioSource& source, double dt)
   const Vector3 direction = distance > 1e-4f ? local / distance : VECTOR3_FORWARD;
   Vector3 heard = Normalized(LerpUnclamped(VECTOR3_FORWARD, direction, blend));
   if (SqrMagnitude(heard) < 0.5f) heard = VECTOR3_FORWARD;
-  alSource3f(name, AL_POSITION, heard.x, heard.y, -heard.z);
-  if (_output->HasSpatializeControl()) alSourcei(name, AL_SOURCE_SPATIALIZE_SOFT, AL_TRUE);
-  if (_output->HasSourceRadius()) {
-    alSourcef(name, AL_SOURCE_RADIUS, RadiusForSpread(source.Spread()));
+  SetVoicePosition(voice, Vector3(heard.x, heard.y, -heard.z));
+  if (_output->HasSpatializeControl()) {
+    setInt(voice.applied.spatialize, AL_TRUE, AL_SOURCE_SPATIALIZE_SOFT);
   }
+  if (_output->HasSourceRadius()) {
+    setFloat(voice.applied.radius, RadiusForSpread(source.Spread()), AL_SOURCE_RADIUS);
+  }
+}
+
+void AudioSystem::SetVoicePosition(Voice& voice, Vector3 position) {
+  // Compared per component: NOT_SET in any of them never equals.
+  Vector3& last = voice.applied.position;
+  if (last.x == position.x && last.y == position.y && last.z == position.z) return;
+  last = position;
+  alSource3f(voice.source, AL_POSITION, position.x, position.y, position.z);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -465,6 +517,27 @@ bool AudioSystem::StartVoice(AudioSource& source, double delaySeconds) {
     BeginPlayback(voice);
   }
   return CheckAlError("starting a sound");
+}
+
+bool AudioSystem::PrepareClip(const std::shared_ptr<const AudioClip>& clip) {
+  if (clip == nullptr || !EnsureOpen()) return false;
+  _output->MakeCurrent();
+  if (!clip->LoadAudioData()) return false;  // logged by the clip
+  const int buffer = AcquireBuffer(clip);
+  if (buffer < 0) return false;
+  const unsigned int name = _buffers[static_cast<std::size_t>(buffer)].buffer;
+  for (const Voice& voice : _voices) {
+    if (voice.attached == name) return true;
+  }
+  // The voices lent last come first: those lent first stay free for clips not prepared.
+  for (const int index : _freeVoices) {
+    Voice& voice = _voices[static_cast<std::size_t>(index)];
+    if (voice.attached != 0) continue;
+    alSourcei(voice.source, AL_BUFFER, static_cast<ALint>(name));
+    voice.attached = name;
+    break;
+  }
+  return CheckAlError("preparing a sound");
 }
 
 void AudioSystem::StopVoice(AudioSource& source) {
@@ -605,9 +678,11 @@ void AudioSystem::FreeVoice(int index) {
   }
   const unsigned int name = voice.source;
   const unsigned int attached = voice.attached;
+  const Voice::Applied applied = voice.applied;
   voice = Voice{};
   voice.source = name;
   voice.attached = attached;
+  voice.applied = applied;
   _freeVoices.push_back(index);
 }
 

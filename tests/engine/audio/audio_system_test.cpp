@@ -1,13 +1,17 @@
 // The audio system: opening and its fallbacks, the per-frame loopback render and its capture
 // file, master volume and pause, clips unloaded under a playing source, and several worlds.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "audio_test_support.h"
 #include "common/headless_devices.h"
 #include "common/log_capture.h"
 #include "common/temp_dir.h"
+#include "engine/allocation_counter.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
@@ -246,6 +250,43 @@ TEST(AudioSystem, WorldsMixTheirOwnSounds) {
     EXPECT_NEAR(fromB.frequency, 660.0f, 1.5f);
     EXPECT_NEAR(fromB.peak, 0.25f, 0.01f);
   }
+}
+
+// OpenAL allocates on every upload and bind, and whenever a playing source's change finds no
+// spare container: a prepared clip's first play, and sounds moved, re-pitched and played again
+// frame after frame, allocate nothing. The mix is still what the sources ask for.
+TEST(AudioSystem, PreparedClipsPlayAndMoveWithoutAllocating) {
+  ASSERT_TRUE(engine::AllocationCounter::IsInstalled());
+  test::LoopbackWorld audio;
+  const auto low = audio.WavClip("low", test::Sine(440.0f, 0.5f, 0.3f, AUDIO_RATE));
+  const auto high = audio.WavClip("high", test::Sine(660.0f, 0.5f, 0.3f, AUDIO_RATE));
+  ASSERT_TRUE(audio.Audio().PrepareClip(low));
+  ASSERT_TRUE(audio.Audio().PrepareClip(high));
+  std::vector<engine::AudioSource*> sources;
+  for (int i = 0; i < 8; ++i) {
+    sources.push_back(audio.AddSource(fmt::format("S{}", i), i % 2 == 0 ? low : high));
+    sources.back()->SetSpatialBlend(1.0f);
+  }
+  audio.world.driver->RunFrames(3);  // the world's own lists at their size
+
+  const std::uint64_t before = engine::AllocationCounter::Count();
+  for (int frame = 0; frame < 120; ++frame) {
+    // One more sound every 15 frames (each lasts 18), the odd ones on a clip of their own.
+    if (frame % 15 == 0) sources[static_cast<std::size_t>(frame / 15)]->Play();
+    for (engine::AudioSource* source : sources) {
+      source->GetTransform()->SetPosition({std::sin(static_cast<float>(frame) * 0.1f) * 3.0f, 0.0f, 2.0f});
+      source->SetPitch(1.0f + 0.001f * static_cast<float>(frame % 7));
+    }
+    audio.world.driver->RunFrame();
+  }
+  const std::uint64_t allocations = engine::AllocationCounter::Count() - before;
+  EXPECT_EQ(allocations, 0u);
+
+  for (engine::AudioSource* source : sources) source->Stop();
+  sources[0]->SetSpatialBlend(0.0f);
+  sources[0]->SetPitch(1.0f);
+  sources[0]->Play();
+  EXPECT_NEAR(test::MeasureTone(audio.Render(0.1), AUDIO_RATE).frequency, 440.0f, 1.5f);
 }
 
 }  // namespace

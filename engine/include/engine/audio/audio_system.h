@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <span>
 #include <string>
@@ -101,6 +102,12 @@ class AudioSystem final : public WorldSubsystem {
   /// when the output is not a loopback one.
   bool RenderForTest(int frames, std::vector<float>& out);
 
+  /// Loads the clip's samples, hands them to the output and binds them to a free voice that
+  /// holds none, so that its first play costs no heap call (OpenAL allocates on every upload
+  /// and every bind). Opens with the default settings if needed. False, logged by the clip or
+  /// here, when the samples cannot be loaded or uploaded.
+  bool PrepareClip(const std::shared_ptr<const AudioClip>& clip);
+
   /// Sample frames of sound played since Open: the audio clock that delays count on.
   [[nodiscard]] std::int64_t AudioFrames() const { return _audioFrames; }
   /// Voices opened, and those lent to sources right now.
@@ -116,6 +123,7 @@ class AudioSystem final : public WorldSubsystem {
   friend class AudioSource;
   friend class AudioListener;
 
+  static constexpr float NOT_SET = std::numeric_limits<float>::quiet_NaN();
   struct Voice {
     unsigned int source = 0;  // OpenAL source name
     // The OpenAL buffer the source holds, kept after its sound ends: binding a buffer makes
@@ -131,7 +139,19 @@ class AudioSystem final : public WorldSubsystem {
     Vector3 velocity{0.0f};
     bool hasPosition = false;
     bool inUse = false;
+    // What the OpenAL source was last given, kept while the voice is free (the source keeps
+    // it too). Only changes are passed on: each change to a playing source is an update
+    // OpenAL queues for its mixer, and most frames change nothing.
+    struct Applied {
+      float gain = NOT_SET;  // NOT_SET, or -1 below: not given yet
+      float pitch = NOT_SET;
+      float radius = NOT_SET;
+      Vector3 position{NOT_SET};
+      int looping = -1;
+      int spatialize = -1;
+    } applied;
   };
+
   struct ClipBuffer {
     std::weak_ptr<const AudioClip> clip;
     const AudioClip* key = nullptr;
@@ -159,6 +179,8 @@ class AudioSystem final : public WorldSubsystem {
   void UpdateListener(double dt);
   void UpdateVoices(double dt);
   void ApplyVoice(Voice& voice, const AudioSource& source, double dt);
+  void SetVoicePosition(Voice& voice, Vector3 position);
+  void PrewarmVoices();
   void SweepBuffers();
   void Render(std::int64_t frames, std::vector<float>* out);
   void StartDueVoices();
