@@ -2,11 +2,57 @@
 // here and forwards to glibc's own allocator, so operator new, Bullet's aligned allocator and
 // every C library are counted alike; operator new is also counted on its own. Under
 // AddressSanitizer, which owns malloc and operator new itself, the sanitizer's allocation hooks
-// count instead.
+// count instead. Thread creation is wrapped too, so that threads the GL driver starts are
+// known as the driver's (AllocationCounter::DriverCount).
+#include <dlfcn.h>
+#include <pthread.h>
+
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 #include "engine/allocation_counter.h"
+
+namespace {
+
+// What a thread started by the driver runs: it is marked as the driver's before its own code.
+struct DriverThreadStart {
+  void* (*start)(void*);
+  void* argument;
+};
+
+void* StartDriverThread(void* raw) {
+  const DriverThreadStart launch = *static_cast<DriverThreadStart*>(raw);
+  std::free(raw);
+  engine::AllocationCounter::MarkDriverThread();
+  return launch.start(launch.argument);
+}
+
+using CreateThread = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+
+// The next definition in the lookup order: glibc's, or the sanitizer's interceptor before it.
+CreateThread NextCreateThread() {
+  static const auto next = reinterpret_cast<CreateThread>(dlsym(RTLD_NEXT, "pthread_create"));
+  return next;
+}
+
+}  // namespace
+
+extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attributes,
+                              void* (*start)(void*), void* argument) noexcept {
+  const CreateThread next = NextCreateThread();
+  if (next == nullptr) return EAGAIN;
+  if (!engine::AllocationCounter::CreatesDriverThreads()) {
+    return next(thread, attributes, start, argument);
+  }
+  auto* launch = static_cast<DriverThreadStart*>(std::malloc(sizeof(DriverThreadStart)));
+  if (launch == nullptr) return EAGAIN;
+  *launch = DriverThreadStart{start, argument};
+  const int result = next(thread, attributes, &StartDriverThread, launch);
+  if (result != 0) std::free(launch);
+  return result;
+}
 
 #if defined(__SANITIZE_ADDRESS__)
 
@@ -30,8 +76,6 @@ const bool g_marked = (__sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFre
 
 #else
 
-#include <cerrno>
-#include <cstdlib>
 #include <new>
 
 // glibc's allocator under its own names; the replacements below forward to them. glibc routes

@@ -22,11 +22,16 @@ class AllocationCounter {
   [[nodiscard]] static std::uint64_t FreeCount();
   /// Every heap call so far: allocations and frees.
   [[nodiscard]] static std::uint64_t HeapCalls() { return Count() + FreeCount(); }
-  /// The part of Count() made inside a DriverScope: the GL driver's own allocations, which our
-  /// code cannot avoid other than by calling it less.
+  /// The part of Count() that is the GL driver's own, which our code cannot avoid other than
+  /// by calling it less: made inside a DriverScope, or on a thread the driver started (one
+  /// created inside a DriverScope, or by such a thread), such as llvmpipe's rasterizer
+  /// threads, which go on working while our thread has left the driver's call.
   [[nodiscard]] static std::uint64_t DriverCount();
+  /// True on a thread the driver started (see DriverCount).
+  [[nodiscard]] static bool IsDriverThread();
 
-  /// Marks the calling thread as inside a graphics driver call while it lives.
+  /// Marks the calling thread as inside a graphics driver call while it lives; threads it
+  /// creates meanwhile are the driver's.
   class DriverScope {
    public:
     DriverScope() { Enter(); }
@@ -40,6 +45,10 @@ class AllocationCounter {
   static void Increment();
   static void IncrementFrees();
   static void IncrementNew();
+  /// Whether a thread created now by the calling thread is the driver's.
+  static bool CreatesDriverThreads();
+  /// Marks the calling thread as one the driver started, for the rest of its life.
+  static void MarkDriverThread();
 
  private:
   static void Enter();

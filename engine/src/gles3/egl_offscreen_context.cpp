@@ -7,6 +7,8 @@
 #include <GLES3/gl3.h>
 #include <fmt/format.h>
 
+#include "engine/allocation_counter.h"
+
 namespace engine {
 namespace {
 
@@ -27,6 +29,8 @@ std::unique_ptr<EglOffscreenContext> EglOffscreenContext::Create(int width, int 
     SetError(error, fmt::format("bad size {}×{}", width, height));
     return nullptr;
   }
+  // The driver starts its worker threads with the display and the context: they are its own.
+  const AllocationCounter::DriverScope driver;
   const char* extensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
   if (extensions == nullptr || std::string_view(extensions).find("EGL_MESA_platform_surfaceless") ==
                                    std::string_view::npos) {

@@ -94,6 +94,8 @@ std::unique_ptr<Window> Window::Create(const WindowSettings& settings, std::stri
 
 std::unique_ptr<Window> Window::Open(const std::string& title, int width, int height,
                                      std::uint32_t flags, int msaaSamples, std::string* reason) {
+  // The driver starts its worker threads with the window and its context: they are its own.
+  const AllocationCounter::DriverScope driver;
   SetContextAttributes(msaaSamples);
   SDL_Window* window = Sdl().CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED,
                                         SDL_WINDOWPOS_CENTERED, width, height, flags);
