@@ -15,6 +15,7 @@
 
 #include "common/allocation_report.h"
 #include "engine/allocation_counter.h"
+#include "engine/audio/audio_system.h"
 #include "engine/game_object.h"
 #include "engine/headless_driver.h"
 #include "engine/log.h"
@@ -207,6 +208,11 @@ struct GameSceneBench {
   std::string error;
 
   explicit GameSceneBench(const char* name) : data(ScratchDir(name)) {
+    // The sound renders offline, as in a headless run: a sound lasts as many frames as in
+    // play, however fast the frames run.
+    engine::AudioSettings audio = engine::AudioSystem::DefaultSettings();
+    audio.output = engine::AudioSettings::Output::Loopback;
+    engine::AudioSystem::SetDefaultSettings(audio);
     engine::WorldSettings settings;
     settings.application.persistentDataPath = data;
 #ifdef TESSELLON_GAME_ASSETS
@@ -305,8 +311,9 @@ void BM_BoardPlaySwipe(benchmark::State& state) {
 
   bench::HeapTally before;
   for (auto _ : state) both();
-  ReportAllocations(state, before, state.iterations() * 2, "allocs_per_swipe",
-                    bench::Guard::OperatorNew);
+  ReportAllocations(state, before, state.iterations() * 2, "allocs_per_swipe");
+  state.counters["heap_calls_per_swipe"] =
+      static_cast<double>(before.Calls()) / static_cast<double>(state.iterations() * 2);
   if (stuck || scene.board->SwipesMoved() - movedBefore != state.iterations() * 2) {
     state.SkipWithError("a swipe did not play out");
   }

@@ -442,7 +442,7 @@ void BM_PlaySerpentine(benchmark::State& state) {
   state.counters["heap_calls_per_swipe"] =
       static_cast<double>(tally.Calls()) / static_cast<double>(played);
   state.counters["cells"] = static_cast<double>(side * side);
-  bench::ReportAllocations(state, tally, frames, "allocs_per_frame", bench::Guard::OperatorNew);
+  bench::ReportAllocations(state, tally, frames, "allocs_per_frame");
 }
 BENCHMARK(BM_PlaySerpentine)
     ->ArgNames({"side", "stage"})
