@@ -300,7 +300,7 @@ const Vector2 U(0.0f, 1.0f);
 const Vector2 D(0.0f, -1.0f);
 
 void PlayLevel(benchmark::State& state, int stage, const std::filesystem::path& level,
-               std::vector<Vector2> swipes) {
+               std::vector<Vector2> swipes, bench::Guard guard) {
   engine::Debug::SetFilterLogType(engine::LogType::Warning);
   Game game(stage, level);
   if (!game.Ready() || !game.RunUntilInGame(600)) {
@@ -330,18 +330,19 @@ void PlayLevel(benchmark::State& state, int stage, const std::filesystem::path& 
   const std::int64_t played = std::max<std::int64_t>(player.Played() - playedBefore, 1);
   state.counters["heap_calls_per_swipe"] =
       static_cast<double>(tally.Calls()) / static_cast<double>(played);
-  bench::ReportAllocations(state, tally, state.iterations(), "allocs_per_frame",
-                           bench::Guard::OperatorNew);
+  bench::ReportAllocations(state, tally, state.iterations(), "allocs_per_frame", guard);
   state.SetItemsProcessed(state.iterations());
 }
 
 void BM_PlayMoneyBossLevel(benchmark::State& state) {
-  PlayLevel(state, 6, MoneyBossLevel(), {R, U, L, D});
+  // Bullet's block recycler still grows now and then as the coin stacks fall differently
+  // from one play to the next: guarded at the operator new level until it holds still.
+  PlayLevel(state, 6, MoneyBossLevel(), {R, U, L, D}, bench::Guard::OperatorNew);
 }
 BENCHMARK(BM_PlayMoneyBossLevel)->Unit(benchmark::kMicrosecond);
 
 void BM_PlayMiningLevel60Stones(benchmark::State& state) {
-  PlayLevel(state, 1, MiningLevel(), {R, U, L, U, R, U, L, U, R, U, L, U});
+  PlayLevel(state, 1, MiningLevel(), {R, U, L, U, R, U, L, U, R, U, L, U}, bench::Guard::Malloc);
 }
 BENCHMARK(BM_PlayMiningLevel60Stones)->Unit(benchmark::kMicrosecond);
 
