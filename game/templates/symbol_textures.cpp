@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <span>
 #include <string>
 #include <utility>
@@ -19,25 +20,30 @@ namespace {
 
 using engine::Vector2;
 
-float SegmentDistance(Vector2 p, Vector2 a, Vector2 b) {
+// The square of the distance from `p` to the segment. The nearest of several segments is the
+// root of the least square: the root is monotonic and correctly rounded, so that is exactly the
+// least of their distances, for one root instead of one per segment.
+float SegmentDistanceSquared(Vector2 p, Vector2 a, Vector2 b) {
   const Vector2 ab = b - a;
   const float t = engine::Clamp01(engine::Dot(p - a, ab) / engine::Dot(ab, ab));
-  return glm::length(p - (a + ab * t));
+  const Vector2 off = p - (a + ab * t);
+  return glm::dot(off, off);  // glm::length is the root of this
 }
 
 // Signed distance to a closed polygon (even-odd inside).
 float PolygonDistance(Vector2 p, std::span<const Vector2> points) {
-  float best = 1e30f;
+  float best = std::numeric_limits<float>::infinity();
   bool inside = false;
   for (std::size_t i = 0, j = points.size() - 1; i < points.size(); j = i++) {
     const Vector2 a = points[i];
     const Vector2 b = points[j];
-    best = std::min(best, SegmentDistance(p, a, b));
+    best = std::min(best, SegmentDistanceSquared(p, a, b));
     if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) {
       inside = !inside;
     }
   }
-  return inside ? -best : best;
+  const float distance = std::min(1e30f, std::sqrt(best));
+  return inside ? -distance : distance;
 }
 
 // A pixel is taken to be wholly outside or inside a shape without evaluating its distance only
@@ -134,9 +140,11 @@ std::shared_ptr<engine::Texture2D> Badge(int size, engine::Color badge, engine::
   Paint(*texture, [&](Vector2 p) { return glm::length(p - centre) - s * 0.41f; }, badge);
   const float halfWidth = s * 0.065f;
   Paint(*texture, [&](Vector2 p) {
-    float d = 1e30f;
-    for (const auto& [a, b] : strokes) d = std::min(d, SegmentDistance(p, a * s, b * s));
-    return d - halfWidth;
+    float nearest = std::numeric_limits<float>::infinity();
+    for (const auto& [a, b] : strokes) {
+      nearest = std::min(nearest, SegmentDistanceSquared(p, a * s, b * s));
+    }
+    return std::min(1e30f, std::sqrt(nearest)) - halfWidth;
   }, mark);
   return texture;
 }
