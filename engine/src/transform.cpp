@@ -2,6 +2,7 @@
 #include "engine/transform.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 #include "engine/game_object.h"
@@ -15,6 +16,12 @@ namespace {
 // that saw a serial knows it is still current only if nothing below raised it since.
 std::uint64_t changeSerial = 0;
 std::uint64_t lastStructureSerial = 0;
+
+// Equal is not enough to keep the cached poses: 0 and -0 compare equal but can give other bits.
+template <class T>
+bool Identical(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 
 }  // namespace
 
@@ -34,9 +41,9 @@ void Transform::NoteStructureChanged() {
   }
 }
 
-void Transform::PoseChanged(bool changed) {
-  MarkDirty();
-  if (changed) NoteChanged();
+void Transform::PoseChanged(bool changed, bool identical) {
+  if (!identical) MarkDirty();
+  if (changed && _poseNotesHeld == 0) NoteChanged();
 }
 
 void Transform::MarkDirty() {
@@ -191,21 +198,24 @@ Transform* Transform::FindDeep(std::string_view name) const {
 
 void Transform::SetLocalPosition(Vector3 position) {
   const bool changed = position != _localPosition;
+  const bool identical = Identical(position, _localPosition);
   _localPosition = position;
-  PoseChanged(changed);
+  PoseChanged(changed, identical);
 }
 
 void Transform::SetLocalRotation(Quaternion rotation) {
   const Quaternion normalized = Normalize(rotation);
   const bool changed = normalized != _localRotation;
+  const bool identical = Identical(normalized, _localRotation);
   _localRotation = normalized;
-  PoseChanged(changed);
+  PoseChanged(changed, identical);
 }
 
 void Transform::SetLocalScale(Vector3 scale) {
   const bool changed = scale != _localScale;
+  const bool identical = Identical(scale, _localScale);
   _localScale = scale;
-  PoseChanged(changed);
+  PoseChanged(changed, identical);
 }
 
 const Matrix4x4& Transform::LocalToWorldMatrix() const {

@@ -95,14 +95,24 @@ class Transform final : public Component {
   void NoteChanged();
   /// Raises both serials of this transform and its ancestors.
   void NoteStructureChanged();
+  /// For a writer that passes through intermediate local poses within one step (an animator
+  /// puts the rest pose back, then poses): while held (counted, so holds nest), local pose
+  /// edits still move the world pose but raise no change serial. The holder compares the
+  /// pose at release and calls NoteChanged when it differs from the pose it held at.
+  void HoldPoseNotes() { ++_poseNotesHeld; }
+  void ReleasePoseNotes() {
+    if (_poseNotesHeld > 0) --_poseNotesHeld;
+  }
 
  private:
   friend class World;
   friend class GameObject;
 
   void MarkDirty();
-  /// MarkDirty, and NoteChanged when the local pose is not what it was.
-  void PoseChanged(bool changed);
+  /// After a local pose edit: MarkDirty unless the new value is bit for bit the old one (the
+  /// cached poses would come out the same), and NoteChanged when it compares unequal, unless
+  /// pose notes are held.
+  void PoseChanged(bool changed, bool identical);
   void UpdateWorldCache() const;
   void RemoveChild(Transform* child);
 
@@ -119,6 +129,7 @@ class Transform final : public Component {
 
   std::uint64_t _subtreeStructure = 0;
   std::uint64_t _subtreeChange = 0;
+  std::uint32_t _poseNotesHeld = 0;
 };
 
 }  // namespace engine

@@ -4,6 +4,8 @@
 #include "engine/animation/animator.h"
 
 #include <cmath>
+#include <span>
+#include <vector>
 
 #include "engine/clock.h"
 #include "engine/log.h"
@@ -14,6 +16,60 @@ namespace engine {
 namespace {
 
 using NameKind = AnimatorController::NameKind;
+
+struct HeldPose {
+  Ref<Transform> transform;
+  LocalPose before;
+};
+
+// The bound transforms of the animators posing right now (nested poses stack up), each with
+// the local pose it had before.
+std::vector<HeldPose>& HeldPoses() {
+  // Room for far more bindings than any animator has, so that posing never allocates.
+  static std::vector<HeldPose> held = [] {
+    std::vector<HeldPose> room;
+    room.reserve(64);
+    return room;
+  }();
+  return held;
+}
+
+// A pose puts the rest pose back and then poses, so a transform held at the same pose frame
+// after frame passes through another one on every update. Only a difference between the pose
+// before and after is a change of its tree (a canvas above lays itself out again on a change):
+// the hold keeps the intermediate edits from counting, released even if a pose function throws.
+class PoseNoteHold {
+ public:
+  explicit PoseNoteHold(std::span<const BoundTransform> bound) : _start(HeldPoses().size()) {
+    std::vector<HeldPose>& held = HeldPoses();
+    for (const BoundTransform& entry : bound) {
+      Transform* t = entry.transform.Get();
+      if (t == nullptr) continue;
+      held.push_back(HeldPose{entry.transform,
+                              LocalPose{t->LocalPosition(), t->LocalRotation(), t->LocalScale()}});
+      t->HoldPoseNotes();
+    }
+  }
+  ~PoseNoteHold() {
+    std::vector<HeldPose>& held = HeldPoses();
+    for (std::size_t i = _start; i < held.size(); ++i) {
+      Transform* t = held[i].transform.Get();
+      if (t == nullptr) continue;  // destroyed by a pose function
+      t->ReleasePoseNotes();
+      const LocalPose& before = held[i].before;
+      if (t->LocalPosition() != before.position || t->LocalRotation() != before.rotation ||
+          t->LocalScale() != before.scale) {
+        t->NoteChanged();
+      }
+    }
+    held.resize(_start);
+  }
+  PoseNoteHold(const PoseNoteHold&) = delete;
+  PoseNoteHold& operator=(const PoseNoteHold&) = delete;
+
+ private:
+  std::size_t _start;
+};
 
 }  // namespace
 
@@ -317,6 +373,12 @@ bool Animator::RunPose(const AnimatorController& controller, int state, float st
 void Animator::ApplyPose() {
   const std::shared_ptr<const AnimatorController> keep = _controller;  // alive across poses
   const AnimatorController& controller = *keep;
+  if (!_fading && !controller.State(_state).pose) {
+    // The rest pose is the whole pose: set once, no pose passed through on the way.
+    AnimatorController::RestoreRestPose(_bound);
+    return;
+  }
+  const PoseNoteHold hold(_bound);
   if (!_fading) {
     AnimatorController::RestoreRestPose(_bound);
     RunPose(controller, _state, _stateTime);

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -441,6 +443,60 @@ TEST_F(AnimatorTest, PoseFunctionMayDropTheController) {
   w.driver->RunFrames(2);
   EXPECT_EQ(animator->Controller(), nullptr);
   EXPECT_TRUE(engine::VectorsEqual(ArmPosition(), REST + Vector3(0.0f, 5.0f, 0.0f)));
+}
+
+// Caches built over a tree (a canvas's layout) go by its change serial. The animator puts the
+// rest pose back before posing every frame, yet only a pose unlike the last frame's, or one
+// edited from outside, may count as a change: a held or still pose must not lay a canvas out
+// again on every frame.
+TEST_F(AnimatorTest, OnlyAPoseUnlikeTheLastFramesChangesTheTree) {
+  auto c = std::make_shared<AnimatorController>("Serials");
+  const engine::TransformBinding part = c->BindTransform("Body/Arm");
+  c->AddState("Lift", 1.0f, true, LiftArm(1.0f));
+  // Two frames long, then held at scale 0.
+  c->AddState("Shrink", 0.25f, false, [part](const AnimationPose& pose) {
+    pose.ScaleFromRest(part, Vector3(1.0f - pose.NormalizedTime()));
+  });
+  c->AddState("Still", 1.0f, true);
+  c->AddState("Throws", 1.0f, true, [part](const AnimationPose& pose) {
+    pose.ScaleFromRest(part, Vector3(2.0f));
+    throw std::runtime_error("pose failed");
+  });
+  animator->SetController(c);
+  const auto serial = [this] { return hero->GetTransform()->SubtreeChangeSerial(); };
+
+  struct Case {
+    const char* state;
+    bool changesEveryFrame;
+  };
+  for (const Case& k : {Case{"Lift", true}, Case{"Shrink", false}, Case{"Still", false}}) {
+    SCOPED_TRACE(k.state);
+    animator->Play(k.state);
+    w.driver->RunFrames(4);
+    for (int frame = 0; frame < 3; ++frame) {
+      const std::uint64_t before = serial();
+      w.driver->RunFrame();
+      EXPECT_EQ(serial() != before, k.changesEveryFrame) << "frame " << frame;
+    }
+    // Moved from outside, the part is put back, and that is a change.
+    const Vector3 posed = ArmPosition();
+    arm->GetTransform()->SetLocalPosition(posed + Vector3(0.0f, 0.0f, 3.0f));
+    const std::uint64_t edited = serial();
+    w.driver->RunFrame();
+    EXPECT_NE(serial(), edited);
+    if (!k.changesEveryFrame) {
+      EXPECT_TRUE(engine::VectorsEqual(ArmPosition(), posed));
+    }
+  }
+
+  // A pose function that throws leaves no hold behind: later edits still count.
+  test::LogCapture log;
+  animator->Play("Throws");
+  w.driver->RunFrame();
+  EXPECT_EQ(log.Count(engine::LogType::Exception, "pose failed"), 1);
+  const std::uint64_t before = serial();
+  arm->GetTransform()->SetLocalScale(Vector3(0.5f));
+  EXPECT_NE(serial(), before);
 }
 
 }  // namespace
