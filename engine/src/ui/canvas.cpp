@@ -81,11 +81,16 @@ void Canvas::ObservePixelsPerUnit(float pixelsPerUnit, std::uint64_t frame) {
 }
 
 bool Canvas::IsRootCanvas() const {
-  const std::uint64_t serial = Transform::LastStructureSerial();
+  // Only the objects above decide, and any change among them (hierarchy, active states,
+  // components or their enabling) raises the structure serial of the topmost transform, to a
+  // value no transform had before: a canvas moved under another top sees a new one too.
+  const Transform* transform = GetTransform();
+  const Transform* top = transform;
+  while (top->Parent() != nullptr) top = top->Parent();
+  const std::uint64_t serial = top->SubtreeStructureSerial();
   if (serial == _rootCheckedSerial && serial != 0) return _isRoot;
   _rootCheckedSerial = serial;
   _isRoot = true;
-  const Transform* transform = GetTransform();
   for (const Transform* t = transform->Parent(); t != nullptr; t = t->Parent()) {
     const auto* canvas = t->GetGameObject()->GetComponent<Canvas>();
     if (canvas != nullptr && canvas->IsActiveAndEnabled()) {

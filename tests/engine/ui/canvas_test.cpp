@@ -2,7 +2,9 @@
 // rebuilt only on change, and drawing through the render system's hooks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -324,6 +326,46 @@ TEST_F(CanvasGeometryTest, CanvasGroupAlphaMultipliesTheSubtree) {
 Vector3 ToPixels(const engine::Matrix4x4& clip, Vector3 p, Vector2 pixels) {
   const Vector4 c = clip * Vector4(p, 1.0f);
   return Vector3((Vector2(c) / c.w * 0.5f + 0.5f) * pixels, c.z / c.w);
+}
+
+// A canvas with an active, enabled canvas above it is part of that one's tree, not a canvas of
+// its own; each edit above it (or a move to another tree) can change that, and an edit in
+// another tree cannot.
+TEST(CanvasNesting, ACanvasIsARootUntilAnEnabledCanvasIsAboveIt) {
+  test::UiScene scene;
+  engine::World& world = *scene.world;
+  engine::GameObject* top = world.CreateGameObject("Top");
+  engine::GameObject* holder = world.CreateGameObject("Holder", top->GetTransform());
+  Canvas* inner = holder->AddComponent<Canvas>();
+  engine::GameObject* other = world.CreateGameObject("Other");
+  engine::GameObject* elsewhere = world.CreateGameObject("Elsewhere");
+  Canvas* outer = nullptr;
+
+  struct Step {
+    const char* what;
+    std::function<void()> apply;
+    bool innerIsRoot;
+  };
+  const Step steps[] = {
+      {"nothing above", [] {}, true},
+      {"a canvas added above", [&] { outer = top->AddComponent<Canvas>(); }, false},
+      {"a canvas in another tree", [&] { elsewhere->AddComponent<Canvas>(); }, false},
+      {"the canvas above disabled", [&] { outer->SetEnabled(false); }, true},
+      {"enabled again", [&] { outer->SetEnabled(true); }, false},
+      {"moved to another tree", [&] { holder->GetTransform()->SetParent(other->GetTransform()); },
+       true},
+      {"that tree moved under the canvas",
+       [&] { other->GetTransform()->SetParent(top->GetTransform()); }, false},
+      {"the canvas above destroyed", [&] { world.Destroy(outer); }, true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.apply();
+    scene.Driver().RunFrame();
+    EXPECT_EQ(inner->IsRootCanvas(), step.innerIsRoot);
+    const std::vector<Canvas*>& roots = scene.Ui().SortedCanvases();
+    EXPECT_EQ(std::find(roots.begin(), roots.end(), inner) != roots.end(), step.innerIsRoot);
+  }
 }
 
 TEST(CanvasDrawing, ScreenCanvasesOverlayAndWorldCanvasesDrawPerCameraWithDepth) {

@@ -61,7 +61,7 @@ class Canvas : public Behaviour {
 
   [[nodiscard]] RectTransform* GetRectTransform() const;
   /// True unless an active, enabled canvas sits above this one. Remembered until the
-  /// hierarchy or an enabled state changes anywhere.
+  /// hierarchy or an enabled state changes in the tree this canvas is in.
   [[nodiscard]] bool IsRootCanvas() const;
 
   /// The geometry last built for the tree, in canvas space (the canvas object's local space).
@@ -143,7 +143,7 @@ class Canvas : public Behaviour {
   bool _passZeroScale = false;
   bool _showsNothing = false;  // passed over as invisible: nothing is drawn
 
-  // IsRootCanvas, as of a structure serial of the whole process.
+  // IsRootCanvas, as of the structure serial of the topmost transform above the canvas.
   mutable std::uint64_t _rootCheckedSerial = 0;
   mutable bool _isRoot = true;
   mutable Ref<RectTransform> _rectTransform;
