@@ -218,6 +218,18 @@ void Transform::SetLocalScale(Vector3 scale) {
   PoseChanged(changed, identical);
 }
 
+void Transform::SetLocalPose(Vector3 position, Quaternion rotation, Vector3 scale) {
+  const Quaternion normalized = Normalize(rotation);
+  const bool changed =
+      position != _localPosition || normalized != _localRotation || scale != _localScale;
+  const bool identical = Identical(position, _localPosition) &&
+                         Identical(normalized, _localRotation) && Identical(scale, _localScale);
+  _localPosition = position;
+  _localRotation = normalized;
+  _localScale = scale;
+  PoseChanged(changed, identical);
+}
+
 const Matrix4x4& Transform::LocalToWorldMatrix() const {
   UpdateWorldCache();
   return _localToWorld;

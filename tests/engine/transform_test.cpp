@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+
 #include "common/log_capture.h"
 #include "common/recording_behaviour.h"
 #include "common/test_world.h"
@@ -54,6 +57,49 @@ TEST_F(TransformTest, CachedPoseFollowsChangesAnywhereAbove) {
   leaf->SetPosition({0, 0, 0});  // a world write is expressed back in the parent's frame
   ExpectNear(leaf->Position(), {0, 0, 0});
   ExpectNear(leaf->LocalPosition(), {0, 5, 0});
+}
+
+// A local edit that changes nothing leaves the cache and the change serial alone; one that
+// compares equal but has other bits (-0 for 0) refreshes the cached pose yet is no change; any
+// other is both. Checked on a root (its world pose is its local one, bit for bit), whose cached
+// pose is filled before each edit.
+TEST_F(TransformTest, LocalEditsRefreshTheCacheAndCountOnlyRealChanges) {
+  engine::Transform* root = Make("root");
+  struct Edit {
+    const char* what;
+    void (*apply)(engine::Transform&);
+    bool noted;
+    Vector3 position;  // the world position after it
+  };
+  const Edit edits[] = {
+      {"the same position", [](engine::Transform& t) { t.SetLocalPosition({0, 0, 0}); }, false,
+       {0, 0, 0}},
+      {"-0 for 0", [](engine::Transform& t) { t.SetLocalPosition({-0.0f, 0, 0}); }, false,
+       {-0.0f, 0, 0}},
+      {"a new position", [](engine::Transform& t) { t.SetLocalPosition({1, 0, 0}); }, true,
+       {1, 0, 0}},
+      {"a whole new pose",
+       [](engine::Transform& t) { t.SetLocalPose({0, 1, 0}, engine::Euler(0, 90, 0), {2, 2, 2}); },
+       true, {0, 1, 0}},
+      {"the same whole pose",
+       [](engine::Transform& t) { t.SetLocalPose({0, 1, 0}, engine::Euler(0, 90, 0), {2, 2, 2}); },
+       false, {0, 1, 0}},
+      {"a new scale only",
+       [](engine::Transform& t) { t.SetLocalPose({0, 1, 0}, engine::Euler(0, 90, 0), {3, 3, 3}); },
+       true, {0, 1, 0}},
+  };
+  for (const Edit& edit : edits) {
+    SCOPED_TRACE(edit.what);
+    (void)root->Position();  // fills the cache
+    const std::uint64_t before = root->SubtreeChangeSerial();
+    edit.apply(*root);
+    EXPECT_EQ(root->SubtreeChangeSerial() != before, edit.noted);
+    const Vector3 position = root->Position();
+    ExpectNear(position, edit.position);
+    EXPECT_EQ(std::signbit(position.x), std::signbit(edit.position.x));
+  }
+  ExpectNear(root->LossyScale(), {3, 3, 3});
+  ExpectNear(root->Forward(), {1, 0, 0});
 }
 
 TEST_F(TransformTest, SetParentKeepsTheWorldPoseOrTheLocalOne) {

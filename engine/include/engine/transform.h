@@ -51,6 +51,8 @@ class Transform final : public Component {
   void SetLocalEulerAngles(Vector3 degrees) { SetLocalRotation(Euler(degrees)); }
   [[nodiscard]] Vector3 LocalScale() const { return _localScale; }
   void SetLocalScale(Vector3 scale);
+  /// The three local setters at once (one change noted at most).
+  void SetLocalPose(Vector3 position, Quaternion rotation, Vector3 scale);
 
   // World pose.
   [[nodiscard]] Vector3 Position() const;

@@ -239,9 +239,7 @@ void AnimatorController::CaptureRestPose(std::span<BoundTransform> bound) {
 void AnimatorController::RestoreRestPose(std::span<const BoundTransform> bound) {
   for (const BoundTransform& entry : bound) {
     if (Transform* t = entry.transform.Get()) {
-      t->SetLocalPosition(entry.restPosition);
-      t->SetLocalRotation(entry.restRotation);
-      t->SetLocalScale(entry.restScale);
+      t->SetLocalPose(entry.restPosition, entry.restRotation, entry.restScale);
     }
   }
 }
