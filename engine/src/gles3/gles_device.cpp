@@ -183,6 +183,7 @@ struct GlesDevice::Impl {
   GlesMeshResource& PrepareMesh(const Mesh& mesh);
   void UploadMesh(const Mesh& mesh, GlesMeshResource& copy);
   void BindTexture(const Texture2D& texture);
+  void UseOverlayState(const Matrix4x4& matrix, bool depthTest);
   GlesTargetResource& PrepareTarget(const RenderTexture& target);
   void ApplySceneConstants(SceneUniforms& u);
   std::size_t StreamInstances(std::size_t count);
@@ -660,6 +661,21 @@ void GlesDevice::DrawMeshInstanced(const Mesh& mesh, const Material& material,
   d.DrawInstances(copy, count, mirrored);
 }
 
+// What flat geometry (canvases, labels, guide lines) draws with: the flat program and its
+// matrix, blending on, no depth writes, no culling, and the depth test only when asked for.
+void GlesDevice::Impl::UseOverlayState(const Matrix4x4& matrix, bool depthTest) {
+  UseProgram(ui.Id());
+  glUniformMatrix4fv(uiUniforms.matrix, 1, GL_FALSE, glm::value_ptr(matrix));
+  glEnable(GL_BLEND);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  if (depthTest) {
+    glEnable(GL_DEPTH_TEST);
+  } else {
+    glDisable(GL_DEPTH_TEST);
+  }
+}
+
 void GlesDevice::DrawUi(const UiMesh& mesh, const Matrix4x4& matrix, bool depthTest) {
   if (mesh.Empty() || mesh.vertices.empty()) return;
   Impl& d = *_impl;
@@ -690,18 +706,8 @@ void GlesDevice::DrawUi(const UiMesh& mesh, const Matrix4x4& matrix, bool depthT
   glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(indexBytes),
                   mesh.indices.data());
 
-  d.UseProgram(d.ui.Id());
+  d.UseOverlayState(matrix, depthTest);
   const UiUniforms& u = d.uiUniforms;
-  glUniformMatrix4fv(u.matrix, 1, GL_FALSE, glm::value_ptr(matrix));
-  glEnable(GL_BLEND);
-  glDepthMask(GL_FALSE);
-  glDisable(GL_CULL_FACE);
-  if (depthTest) {
-    glEnable(GL_DEPTH_TEST);
-  } else {
-    glDisable(GL_DEPTH_TEST);
-  }
-
   const auto draw = [&](const UiDrawCommand& command) {
     const std::size_t end = static_cast<std::size_t>(command.firstIndex) + command.indexCount;
     if (command.indexCount == 0 || end > mesh.indices.size()) return;
@@ -739,20 +745,11 @@ void GlesDevice::DrawLines(std::span<const UiVertex> vertices, const Matrix4x4& 
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.uiVertexBytes), nullptr, GL_STREAM_DRAW);
   glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertexBytes), vertices.data());
 
-  d.UseProgram(d.ui.Id());
+  d.UseOverlayState(matrix, depthTest);
   const UiUniforms& u = d.uiUniforms;
-  glUniformMatrix4fv(u.matrix, 1, GL_FALSE, glm::value_ptr(matrix));
   glUniform1i(u.alphaOnly, 0);
   glUniform1i(u.clip, 0);
   d.BindTexture(*Texture2D::White());
-  glEnable(GL_BLEND);
-  glDepthMask(GL_FALSE);
-  glDisable(GL_CULL_FACE);
-  if (depthTest) {
-    glEnable(GL_DEPTH_TEST);
-  } else {
-    glDisable(GL_DEPTH_TEST);
-  }
   glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(count));
   ++d.stats.drawCalls;
   glBindVertexArray(0);
