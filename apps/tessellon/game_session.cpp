@@ -2,34 +2,21 @@
 #include "tessellon/game_session.h"
 
 #include <cstdio>
-#include <utility>
 
-#include "apps/build_info.h"
 #include "core/build_setting.h"
-#include "engine/application.h"
 #include "engine/audio/audio_system.h"
 #include "engine/random.h"
-#include "engine/resources.h"
 #include "game/game_manager.h"
 #include "game/game_scene.h"
 #include "game/presentation/reduced_motion.h"
+#include "tessellon/app_world.h"
 #include "tessellon/loading_scene.h"
 
 namespace tessellon {
 
 std::unique_ptr<engine::World> MakeWorld(const Options& options, std::string& error) {
-  engine::WorldSettings settings;
-  settings.application.productName = "Tessellon";
-  settings.application.companyName = "Corvantis";
-  settings.application.version = apps::PRODUCT_VERSION;
-  settings.application.persistentDataPath =
-      engine::ResolvePersistentDataPath("Tessellon", options.dataDir);
-  settings.assetsPath = engine::FindAssetsFolder(options.assetsDir, apps::INSTALLED_ASSETS_RELATIVE);
-  if (settings.assetsPath.empty()) {
-    error = "tessellon: the game's assets folder cannot be found (pass --assets-dir)";
-    return nullptr;
-  }
-  return std::make_unique<engine::World>(std::move(settings));
+  return MakeAppWorld({"Tessellon", "Tessellon", "tessellon"}, options.dataDir, options.assetsDir,
+                      error);
 }
 
 std::unique_ptr<engine::World> OpenWorld(const Options& options) {

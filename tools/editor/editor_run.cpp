@@ -10,16 +10,15 @@
 #include <string>
 #include <thread>
 
-#include "apps/build_info.h"
 #include "editor/editor_script.h"
 #include "editor/editor_session.h"
 #include "editor/editor_view.h"
-#include "engine/application.h"
 #include "engine/audio/audio_system.h"
 #include "engine/headless_driver.h"
 #include "engine/resources.h"
 #include "engine/world.h"
 #include "game/game_manager.h"
+#include "tessellon/app_world.h"
 #include "tessellon/game_report.h"
 #include "tessellon/swipe_driver.h"
 
@@ -34,20 +33,10 @@ constexpr double SECONDS_PER_STEP_CAP = 60.0;
 // Frames run after the script, so the last step's effect shows (and test-play plays out).
 constexpr int TAIL_FRAMES = 30;
 
+// The editor keeps its own preferences: test-play must not move a player's progress.
 std::unique_ptr<engine::World> MakeWorld(const EditorOptions& options, std::string& error) {
-  engine::WorldSettings settings;
-  settings.application.productName = "Tessellon Editor";
-  settings.application.companyName = "Corvantis";
-  settings.application.version = apps::PRODUCT_VERSION;
-  // The editor keeps its own preferences: test-play must not move a player's progress.
-  settings.application.persistentDataPath =
-      engine::ResolvePersistentDataPath("TessellonEditor", options.dataDir);
-  settings.assetsPath = engine::FindAssetsFolder(options.assetsDir, apps::INSTALLED_ASSETS_RELATIVE);
-  if (settings.assetsPath.empty()) {
-    error = "tessellon-editor: the game's assets folder cannot be found (pass --assets-dir)";
-    return nullptr;
-  }
-  return std::make_unique<engine::World>(std::move(settings));
+  return MakeAppWorld({"Tessellon Editor", "TessellonEditor", "tessellon-editor"},
+                      options.dataDir, options.assetsDir, error);
 }
 
 // The world, the session with the level asked for, and the parsed script; nullptr after
