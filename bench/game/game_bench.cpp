@@ -40,9 +40,12 @@
 #include "engine/headless_driver.h"
 #include "engine/log.h"
 #include "engine/render/camera.h"
+#include "engine/render/light.h"
+#include "engine/render/primitives.h"
 #include "engine/render/render_system.h"
 #include "engine/sdl2/sdl_input.h"
 #include "engine/sdl2/window.h"
+#include "engine/sdl2/windowed_app.h"
 #include "engine/world.h"
 #include "game/game_manager.h"
 #include "game/game_scene.h"
@@ -55,6 +58,7 @@ namespace {
 
 namespace tc = Tessellon::Common;
 using engine::Vector2;
+using engine::Vector3;
 
 constexpr int SCREEN_WIDTH = 540;
 constexpr int SCREEN_HEIGHT = 960;
@@ -582,6 +586,114 @@ void DrawLevel(benchmark::State& state, int stage, const std::filesystem::path& 
                  window.Renderer());
 }
 
+// User and system CPU seconds of the whole process so far, the driver's threads included.
+double ProcessCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+  };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// One second (60 frames at 60 fps, in real time) of a window left alone, run by the window's own
+// frame loop once the scene has settled: the CPU time of the process over that second, in
+// cores, and the frames drawn and shown. skip:0 draws every frame, as before frames in which
+// nothing visible changed were passed over; skip:1 passes them over. scene:0 is a still
+// engine scene (a lit 20 x 20 board of cubes); scene:1 and scene:6 are the game at the start of
+// Level1 in mining and money, whose hero and enemies idle-animate (so they keep drawing).
+void BM_IdleSecondInWindow(benchmark::State& state) {
+  engine::Debug::SetFilterLogType(engine::LogType::Warning);
+  const auto scene = static_cast<int>(state.range(0));
+  const bool skip = state.range(1) != 0;
+  constexpr std::uint64_t IDLE_FRAMES = 60;
+  constexpr std::uint64_t SETTLE_FRAMES = 30;
+  constexpr std::uint64_t MAX_START_FRAMES = 1200;
+  double cpu = 0.0;
+  double wall = 0.0;
+  std::uint64_t shown = 0;
+  std::uint64_t runs = 0;
+  for (auto _ : state) {
+    std::unique_ptr<engine::World> world =
+        MakeWorld(scene == 0 ? std::filesystem::path{} : Assets());
+    engine::WindowedAppSettings settings;
+    settings.window.width = SCREEN_WIDTH;
+    settings.window.height = SCREEN_HEIGHT;
+    settings.skipUnchangedFrames = skip;
+    std::optional<std::uint64_t> settledAt;
+    std::uint64_t shownAtStart = 0;
+    double cpuAtStart = 0.0;
+    Clock::time_point wallAtStart;
+    bool failed = false;
+    settings.onStart = [&](engine::WindowedApp& app) {
+      engine::World& w = app.GetWorld();
+      if (scene != 0) {
+        StartGame(w, scene, Assets() / "LevelInfos" / "Level1.json");
+        return true;
+      }
+      engine::GameObject* eye = w.CreateGameObject("Main Camera");
+      eye->GetTransform()->SetPosition(Vector3(9.5f, 24.0f, -14.0f));
+      eye->GetTransform()->LookAt(Vector3(9.5f, 0.0f, 9.5f));
+      eye->AddComponent<engine::Camera>()->SetIsMain(true);
+      w.CreateGameObject("Sun")->AddComponent<engine::Light>();
+      for (int row = 0; row < 20; ++row) {
+        for (int col = 0; col < 20; ++col) {
+          engine::GameObject* cube =
+              engine::Primitives::CreateObject(w, engine::PrimitiveType::Cube, "Cube");
+          cube->GetTransform()->SetPosition(
+              Vector3(static_cast<float>(col), 0.0f, static_cast<float>(row)));
+        }
+      }
+      return true;
+    };
+    settings.onFrame = [&](engine::WindowedApp& app) {
+      const std::uint64_t frame = app.FrameCount();
+      if (!settledAt) {
+        const bool ready = scene == 0 || CurrentGameState() == tc::GameState::InGame;
+        if (ready) settledAt = frame + SETTLE_FRAMES;
+        if (frame > MAX_START_FRAMES) {
+          failed = true;
+          app.RequestStop();
+        }
+        return;
+      }
+      if (frame == *settledAt) {
+        shownAtStart = app.PresentedFrameCount();
+        cpuAtStart = ProcessCpuSeconds();
+        wallAtStart = Clock::now();
+      } else if (frame == *settledAt + IDLE_FRAMES) {
+        cpu += ProcessCpuSeconds() - cpuAtStart;
+        wall += SecondsSince(wallAtStart);
+        shown += app.PresentedFrameCount() - shownAtStart;
+        ++runs;
+        app.RequestStop();
+      }
+    };
+    if (engine::WindowedApp::Run(*world, settings) != 0 || failed) {
+      state.SkipWithError(
+          ("the window or the scene could not start (" + VideoDriver() + ")").c_str());
+      return;
+    }
+    state.SetIterationTime(cpu / static_cast<double>(std::max<std::uint64_t>(runs, 1)));
+  }
+  const auto count = static_cast<double>(std::max<std::uint64_t>(runs, 1));
+  state.counters["cpu_cores"] = cpu / std::max(wall, 1e-9);
+  state.counters["cpu_seconds"] = cpu / count;
+  state.counters["frames_shown"] = static_cast<double>(shown) / count;
+  const char* workload = scene == 0   ? "still engine scene"
+                         : scene == 1 ? "mining Level1"
+                                      : "money Level1";
+  state.SetLabel(std::string(workload) +
+                 (skip ? ", unchanged frames passed over" : ", every frame drawn") + ", " +
+                 VideoDriver());
+}
+BENCHMARK(BM_IdleSecondInWindow)
+    ->ArgNames({"scene", "skip"})
+    ->ArgsProduct({{0, 1, 6}, {0, 1}})
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
 // Stage 1 plays mining, stage 6 money.
 void BM_DrawLargestBoard(benchmark::State& state) {
   DrawLevel(state, static_cast<int>(state.range(0)), LargestShippedLevel());
@@ -619,15 +731,53 @@ BENCHMARK(BM_DrawSerpentine20x20)
     ->Arg(6)
     ->Unit(benchmark::kMillisecond);
 
+// The numbers of the shipped level files (LevelN.json), in order: however many ship.
+std::vector<int> ShippedLevelNumbers() {
+  std::vector<int> numbers;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(Assets() / "LevelInfos", error)) {
+    const std::string name = entry.path().filename().string();
+    constexpr std::string_view PREFIX = "Level";
+    constexpr std::string_view SUFFIX = ".json";
+    if (name.size() <= PREFIX.size() + SUFFIX.size() || !name.starts_with(PREFIX) ||
+        !name.ends_with(SUFFIX)) {
+      continue;
+    }
+    const std::string digits =
+        name.substr(PREFIX.size(), name.size() - PREFIX.size() - SUFFIX.size());
+    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+        digits.size() > 6) {
+      continue;
+    }
+    numbers.push_back(std::stoi(digits));
+  }
+  std::sort(numbers.begin(), numbers.end());
+  return numbers;
+}
+
+// Both modes for every shipped level; level 0 (no file) when none is found, so the run says so.
+void ShippedLevelArgs(benchmark::internal::Benchmark* benchmark) {
+  std::vector<int> numbers = ShippedLevelNumbers();
+  if (numbers.empty()) numbers.push_back(0);
+  for (const int stage : {1, 6}) {
+    for (const int number : numbers) benchmark->Args({stage, number});
+  }
+}
+
 // Every shipped level (the number is the file's) in both modes.
 void BM_DrawShippedLevel(benchmark::State& state) {
   const auto number = static_cast<int>(state.range(1));
+  if (number == 0) {
+    const std::string folder = (Assets() / "LevelInfos").string();
+    state.SkipWithError(("no shipped level files in " + folder).c_str());
+    return;
+  }
   DrawLevel(state, static_cast<int>(state.range(0)),
             Assets() / "LevelInfos" / ("Level" + std::to_string(number) + ".json"));
 }
 BENCHMARK(BM_DrawShippedLevel)
     ->ArgNames({"stage", "level"})
-    ->ArgsProduct({{1, 6}, benchmark::CreateDenseRange(1, 12, 1)})
+    ->Apply(ShippedLevelArgs)
     ->Unit(benchmark::kMillisecond);
 
 #if defined(TESSELLON_EXE) && defined(EMPTY_FRAME_LOOP_EXE)

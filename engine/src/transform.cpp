@@ -27,6 +27,8 @@ bool Identical(const T& a, const T& b) {
 
 std::uint64_t Transform::LastStructureSerial() { return lastStructureSerial; }
 
+std::uint64_t Transform::LastChangeSerial() { return changeSerial; }
+
 void Transform::NoteChanged() {
   const std::uint64_t serial = ++changeSerial;
   for (Transform* at = this; at != nullptr; at = at->_parent) at->_subtreeChange = serial;

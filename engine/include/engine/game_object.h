@@ -13,6 +13,7 @@
 #include "engine/component.h"
 #include "engine/frame_callbacks.h"
 #include "engine/transform.h"
+#include "engine/visual_changes.h"
 
 namespace engine {
 
@@ -33,7 +34,7 @@ class GameObject final : public Object {
   void SetActive(bool active);
 
   [[nodiscard]] int Layer() const { return _layer; }
-  void SetLayer(int layer) { _layer = layer; }
+  void SetLayer(int layer) { SetDrawnValue(_layer, layer); }
 
   [[nodiscard]] Transform* GetTransform() const { return _transform; }
   [[nodiscard]] World& GetWorld() const { return *_world; }

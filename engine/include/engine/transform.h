@@ -93,6 +93,9 @@ class Transform final : public Component {
   [[nodiscard]] std::uint64_t SubtreeChangeSerial() const { return _subtreeChange; }
   /// The structure serial handed out last, to any transform of the process.
   [[nodiscard]] static std::uint64_t LastStructureSerial();
+  /// The change serial handed out last, to any transform of the process: unchanged, no pose,
+  /// hierarchy, active state or component of any transform has changed.
+  [[nodiscard]] static std::uint64_t LastChangeSerial();
   /// Raises the change serial of this transform and its ancestors.
   void NoteChanged();
   /// Raises both serials of this transform and its ancestors.

@@ -35,7 +35,7 @@ void Camera::SetFieldOfView(float degrees) {
                                   GetGameObject()->Name(), degrees, _fieldOfView));
     return;
   }
-  _fieldOfView = std::clamp(degrees, 0.01f, 179.0f);
+  SetDrawnValue(_fieldOfView, std::clamp(degrees, 0.01f, 179.0f));
 }
 
 void Camera::SetNearClipPlane(float distance) { SetClipPlanes(distance, _far); }
@@ -53,8 +53,8 @@ void Camera::SetClipPlanes(float nearDistance, float farDistance) {
         GetGameObject()->Name(), nearDistance, farDistance, _near, _far));
     return;
   }
-  _near = nearDistance;
-  _far = farDistance;
+  SetDrawnValue(_near, nearDistance);
+  SetDrawnValue(_far, farDistance);
 }
 
 void Camera::SetOrthographicSize(float size) {
@@ -64,7 +64,7 @@ void Camera::SetOrthographicSize(float size) {
         GetGameObject()->Name(), size, _orthographicSize));
     return;
   }
-  _orthographicSize = size;
+  SetDrawnValue(_orthographicSize, size);
 }
 
 void Camera::SetRect(const engine::Rect& rect) {
@@ -80,7 +80,8 @@ void Camera::SetRect(const engine::Rect& rect) {
   const float yMin = Clamp01(rect.y);
   const float xMax = Clamp01(rect.x + rect.width);
   const float yMax = Clamp01(rect.y + rect.height);
-  _rect = engine::Rect{xMin, yMin, std::max(xMax - xMin, 0.0f), std::max(yMax - yMin, 0.0f)};
+  SetDrawnValue(_rect,
+           engine::Rect{xMin, yMin, std::max(xMax - xMin, 0.0f), std::max(yMax - yMin, 0.0f)});
 }
 
 Vector2Int Camera::TargetSize() const {
@@ -203,8 +204,14 @@ Camera* Camera::Main(World& world) {
 
 bool Camera::Render() { return RenderSystem::Of(GetWorld()).RenderCamera(*this); }
 
-void Camera::OnEnable() { RenderSystem::Of(GetWorld()).AddCamera(*this); }
+void Camera::OnEnable() {
+  RenderSystem::Of(GetWorld()).AddCamera(*this);
+  VisualChanges::Note();
+}
 
-void Camera::OnDisable() { RenderSystem::Of(GetWorld()).RemoveCamera(*this); }
+void Camera::OnDisable() {
+  RenderSystem::Of(GetWorld()).RemoveCamera(*this);
+  VisualChanges::Note();
+}
 
 }  // namespace engine

@@ -1,10 +1,14 @@
 // Records the selected object's guides each frame and draws them with one camera.
 #include "engine/render/guide_pass.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "engine/behaviour.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_system.h"
 #include "engine/selection.h"
+#include "engine/visual_changes.h"
 
 namespace engine {
 
@@ -14,6 +18,7 @@ GuidePass::GuidePass(World& world)
       _drawHandler(this, &GuidePass::OnCameraRendered) {
   // Made first, so the render system outlives this pass (subsystems die in reverse order).
   RenderSystem::Of(_world).cameraRendered.Add(_drawHandler);
+  RenderSystem::Of(_world).DeclareTrackedHandlers(1);  // Record notes what changes
   _world.lateUpdated.Add(_recordHandler);
 }
 
@@ -21,18 +26,22 @@ GuidePass::~GuidePass() {
   _world.lateUpdated.Remove(_recordHandler);
   if (RenderSystem* render = _world.FindSubsystem<RenderSystem>()) {
     render->cameraRendered.Remove(_drawHandler);
+    render->DeclareTrackedHandlers(-1);
   }
 }
 
 void GuidePass::SetEnabled(bool enabled) {
-  _enabled = enabled;
+  SetDrawnValue(_enabled, enabled);
   if (!enabled) {
     _guides.Clear();
     _vertices.clear();
   }
 }
 
-void GuidePass::SetCamera(Camera* camera) { _camera = camera; }
+void GuidePass::SetCamera(Camera* camera) {
+  if (_camera.Get() != camera) VisualChanges::Note();
+  _camera = camera;
+}
 
 Camera* GuidePass::ActiveCamera() const {
   if (Camera* chosen = _camera.Get()) return chosen;
@@ -40,6 +49,19 @@ Camera* GuidePass::ActiveCamera() const {
 }
 
 void GuidePass::Record() {
+  // The last frame's lines are kept aside (the two buffers trade places, keeping their
+  // capacity) to tell a frame whose guides changed.
+  std::swap(_previous, _vertices);
+  RecordGuides();
+  const auto same = [](const UiVertex& a, const UiVertex& b) {
+    return a.position == b.position && a.color == b.color;
+  };
+  if (!std::equal(_vertices.begin(), _vertices.end(), _previous.begin(), _previous.end(), same)) {
+    VisualChanges::Note();
+  }
+}
+
+void GuidePass::RecordGuides() {
   _guides.Clear();
   _vertices.clear();
   if (!_enabled) return;

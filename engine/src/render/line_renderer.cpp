@@ -7,6 +7,7 @@
 
 #include "engine/log.h"
 #include "engine/transform.h"
+#include "engine/visual_changes.h"
 #include "render/ribbon_mesh.h"
 
 namespace engine {
@@ -15,7 +16,10 @@ LineRenderer::LineRenderer() { _mesh.name = "Line"; }
 LineRenderer::~LineRenderer() = default;
 
 void LineRenderer::SetPositionCount(int count) {
-  _positions.resize(static_cast<std::size_t>(std::max(count, 0)), Vector3(0.0f));
+  const auto size = static_cast<std::size_t>(std::max(count, 0));
+  if (size == _positions.size()) return;
+  _positions.resize(size, Vector3(0.0f));
+  VisualChanges::Note();
 }
 
 void LineRenderer::SetPosition(int index, Vector3 position) {
@@ -24,7 +28,7 @@ void LineRenderer::SetPosition(int index, Vector3 position) {
                                 index, PositionCount()));
     return;
   }
-  _positions[static_cast<std::size_t>(index)] = position;
+  SetDrawnValue(_positions[static_cast<std::size_t>(index)], position);
 }
 
 Vector3 LineRenderer::GetPosition(int index) const {
@@ -37,7 +41,9 @@ Vector3 LineRenderer::GetPosition(int index) const {
 }
 
 void LineRenderer::SetPositions(std::span<const Vector3> positions) {
+  if (std::equal(positions.begin(), positions.end(), _positions.begin(), _positions.end())) return;
   _positions.assign(positions.begin(), positions.end());
+  VisualChanges::Note();
 }
 
 Vector3 LineRenderer::WorldPosition(int index) const {

@@ -7,6 +7,7 @@
 #include <atomic>
 
 #include "engine/log.h"
+#include "engine/visual_changes.h"
 
 namespace engine {
 namespace {
@@ -44,21 +45,25 @@ void Mesh::SetVertices(std::span<const Vector3> vertices) {
   Assign(_vertices, vertices);
   RecalculateBounds();
   ++_version;
+  VisualChanges::Note();
 }
 
 void Mesh::SetNormals(std::span<const Vector3> normals) {
   Assign(_normals, normals);
   ++_version;
+  VisualChanges::Note();
 }
 
 void Mesh::SetUv(std::span<const Vector2> uv) {
   Assign(_uv, uv);
   ++_version;
+  VisualChanges::Note();
 }
 
 void Mesh::SetColors(std::span<const Color32> colors) {
   Assign(_colors, colors);
   ++_version;
+  VisualChanges::Note();
 }
 
 void Mesh::SetColors(std::span<const Color> colors) {
@@ -66,10 +71,12 @@ void Mesh::SetColors(std::span<const Color> colors) {
   std::transform(colors.begin(), colors.end(), _colors.begin(),
                  [](Color c) { return ToColor32(c); });
   ++_version;
+  VisualChanges::Note();
 }
 
 bool Mesh::SetTriangles(std::span<const std::uint32_t> triangles) {
   ++_version;
+  VisualChanges::Note();
   if (const std::string problem = CheckTriangles(triangles, _vertices.size()); !problem.empty()) {
     Debug::LogError(fmt::format("[Mesh] {}: cannot set triangles: {}", name, problem));
     _triangles.clear();
@@ -90,11 +97,13 @@ void Mesh::Clear() {
   _maxIndex = 0;
   _bounds = {};
   ++_version;
+  VisualChanges::Note();
 }
 
 void Mesh::MarkChanged() {
   _maxIndex = _triangles.empty() ? 0 : *std::max_element(_triangles.begin(), _triangles.end());
   ++_version;
+  VisualChanges::Note();
 }
 
 void Mesh::RecalculateNormals() {
@@ -114,6 +123,7 @@ void Mesh::RecalculateNormals() {
   }
   for (Vector3& n : _normals) n = Normalized(n);
   ++_version;
+  VisualChanges::Note();
 }
 
 void Mesh::RecalculateBounds() {

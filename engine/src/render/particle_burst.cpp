@@ -7,6 +7,7 @@
 
 #include "engine/render/camera.h"
 #include "engine/transform.h"
+#include "engine/visual_changes.h"
 #include "engine/world.h"
 
 namespace engine {
@@ -65,11 +66,13 @@ void ParticleBurst::Play() {
 }
 
 void ParticleBurst::Stop() {
+  if (_alive > 0) VisualChanges::Note();
   _alive = 0;
   _playPending = false;
 }
 
 void ParticleBurst::RendererEnabled() {
+  if (_alive > 0) VisualChanges::Note();
   _alive = 0;
   _playPending = _playOnEnable;
 }
@@ -106,6 +109,7 @@ void ParticleBurst::Emit() {
     p.lifetime = _random.Range(_lifetimeMin, _lifetimeMax);
   }
   _alive = count;
+  VisualChanges::Note();
 }
 
 void ParticleBurst::Update() {
@@ -113,6 +117,7 @@ void ParticleBurst::Update() {
     Play();
     return;  // the new particles start moving next frame
   }
+  if (_alive > 0) VisualChanges::Note();  // flying particles move, shrink and fade
   const float dt = GetWorld().GetClock().DeltaTime();
   if (dt <= 0.0f) return;
   const Vector3 gravity = kGravity * _gravityModifier;

@@ -13,6 +13,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 #include "engine/transform.h"
+#include "engine/visual_changes.h"
 
 namespace engine {
 namespace {
@@ -57,6 +58,18 @@ RenderSystem::RenderSystem(World& world)
 RenderSystem::~RenderSystem() {
   _world.render.Remove(_renderHandler);
   _world.renderOverlay.Remove(_overlayHandler);
+}
+
+void RenderSystem::SetDevice(GraphicsDevice* device) {
+  _device = device;
+  VisualChanges::Note();
+}
+
+void RenderSystem::SetAmbientLight(Color color) { SetDrawnValue(_ambient, color); }
+
+void RenderSystem::SetFog(const FogSettings& fog) {
+  _fog = fog;
+  VisualChanges::Note();
 }
 
 // Registration ---------------------------------------------------------------------------------
@@ -139,7 +152,10 @@ DrawListStats RenderSystem::BuildLists(const Camera& camera, const Matrix4x4& vi
     if (((mask >> layer) & 1u) == 0) continue;
     Bounds bounds;
     if (!renderer->ComputeWorldBounds(bounds) || !Intersects(frustum, bounds)) continue;
+    // Geometry built for the camera now is what this pass draws, not a change after it.
+    const std::uint64_t visualsBefore = VisualChanges::Count();
     const Mesh* mesh = renderer->PrepareMesh(camera);
+    _absorbedVisuals += VisualChanges::Count() - visualsBefore;
     if (mesh == nullptr || !mesh->IsDrawable()) continue;
 
     ++stats.visible;
@@ -306,8 +322,56 @@ void RenderSystem::DrawBatches(const std::vector<DrawItem>& items) {
   }
 }
 
+// Skipping unchanged frames ------------------------------------------------------------------
+
+void RenderSystem::SetSkipUnchangedFrames(bool skip) {
+  _skipUnchanged = skip;
+  _haveDrawn = false;
+}
+
+void RenderSystem::AddRedrawSource(RedrawSource& source) {
+  if (std::find(_sources.begin(), _sources.end(), &source) == _sources.end()) {
+    _sources.push_back(&source);
+  }
+}
+
+void RenderSystem::RemoveRedrawSource(RedrawSource& source) { std::erase(_sources, &source); }
+
+RenderSystem::Stamp RenderSystem::CurrentStamp() const {
+  const ScreenInfo& screen = _world.GetScreen();
+  return Stamp{Transform::LastChangeSerial(), VisualChanges::Count(), screen.width, screen.height,
+               screen.dpi, screen.safeArea, _device};
+}
+
+bool RenderSystem::AnySourceChanged() const {
+  return std::any_of(_sources.begin(), _sources.end(),
+                     [](const RedrawSource* source) { return source->ChangedSinceDrawn(); });
+}
+
+bool RenderSystem::UntrackedHandlers() const {
+  const std::size_t handlers = _world.render.Count() + _world.renderOverlay.Count() +
+                               cameraRendered.Count() + screenOverlay.Count() + guiOverlay.Count();
+  return handlers > static_cast<std::size_t>(std::max(_trackedHandlers, 0));
+}
+
+bool RenderSystem::MustDraw() const {
+  return !_skipUnchanged || !_haveDrawn || _redrawRequested || !(_frameStamp == _drawnStamp) ||
+         UntrackedHandlers() || AnySourceChanged();
+}
+
 void RenderSystem::OnRender() {
   if (_device == nullptr) return;
+  _framePassOpen = true;
+  _frameDrawn = false;
+  _absorbedVisuals = 0;
+  _frameStamp = CurrentStamp();
+  // Passed over for now: a redraw source may still ask for the frame at the end of the pass.
+  if (!MustDraw()) return;
+  DrawScene();
+}
+
+void RenderSystem::DrawScene() {
+  _frameDrawn = true;
   _inPass = true;
   ++_pass;
 
@@ -342,12 +406,43 @@ void RenderSystem::OnRender() {
 
 void RenderSystem::OnRenderOverlay() {
   if (_device == nullptr) return;
+  if (!_framePassOpen) {
+    // Made during this frame, after its drawing started: only the overlays draw, and the next
+    // frame is drawn whole.
+    BindBackBuffer();
+    guiOverlay.Invoke(ScreenView());
+    _frameDrawn = true;
+    _haveDrawn = false;
+    return;
+  }
+  if (!_frameDrawn) {
+    if (!_redrawRequested && !AnySourceChanged()) {
+      _framePassOpen = false;
+      ++_skippedFrames;
+      return;
+    }
+    DrawScene();  // labels changed: the whole frame is drawn after all
+  }
+  _framePassOpen = false;
   BindBackBuffer();
   guiOverlay.Invoke(ScreenView());
+  FinishDrawnFrame();
+}
+
+void RenderSystem::FinishDrawnFrame() {
+  // Changes noted while the frame was drawn (other than its own per-camera geometry) are not
+  // in the picture for sure: they count as changes for the next frame.
+  _drawnStamp = _frameStamp;
+  _drawnStamp.visuals += _absorbedVisuals;
+  _haveDrawn = true;
+  _redrawRequested = false;
+  ++_drawnFrames;
+  for (RedrawSource* source : _sources) source->NoteDrawn();
 }
 
 bool RenderSystem::RenderCamera(Camera& camera) {
   if (_device == nullptr || !camera.GetGameObject()->ActiveInHierarchy()) return false;
+  VisualChanges::Note();  // its target's new pixels may show in the next frame
   const bool outer = !_inPass;
   if (outer) {
     _inPass = true;

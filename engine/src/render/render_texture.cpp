@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "engine/visual_changes.h"
+
 namespace engine {
 namespace {
 
@@ -32,6 +34,7 @@ bool RenderTexture::Resize(int width, int height, int depthBits) {
   _height = height;
   _depthBits = depth;
   ++_version;
+  VisualChanges::Note();
   return true;
 }
 

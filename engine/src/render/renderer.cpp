@@ -22,6 +22,7 @@ const std::shared_ptr<Material>& Renderer::SharedMaterial() const {
 }
 
 void Renderer::SetSharedMaterial(std::shared_ptr<engine::Material> material) {
+  VisualChanges::Note();
   if (_materials.empty()) {
     _materials.push_back(std::move(material));
     _ownCopy.push_back(0);
@@ -33,6 +34,7 @@ void Renderer::SetSharedMaterial(std::shared_ptr<engine::Material> material) {
 
 void Renderer::SetSharedMaterials(std::vector<std::shared_ptr<engine::Material>> materials) {
   _materials = std::move(materials);
+  VisualChanges::Note();
   _ownCopy.assign(_materials.size(), 0);
 }
 
@@ -79,12 +81,14 @@ Matrix4x4 Renderer::MeshToWorld() const { return GetTransform()->LocalToWorldMat
 
 void Renderer::OnEnable() {
   RenderSystem::Of(GetWorld()).AddRenderer(*this);
+  VisualChanges::Note();
   RendererEnabled();
 }
 
 void Renderer::OnDisable() {
   RendererDisabled();
   RenderSystem::Of(GetWorld()).RemoveRenderer(*this);
+  VisualChanges::Note();
 }
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/transform.h"
+#include "engine/visual_changes.h"
 
 namespace engine {
 
@@ -22,21 +23,25 @@ void SpriteRenderer::SetSprite(engine::Sprite sprite) {
   _sprite = std::move(sprite);
   _spriteMaterial->SetMainTexture(_sprite.texture);
   _dirty = true;
+  VisualChanges::Note();
 }
 
 void SpriteRenderer::SetColor(engine::Color color) {
   _color = color;
   _dirty = true;
+  VisualChanges::Note();
 }
 
 void SpriteRenderer::SetFlipX(bool flip) {
   _flipX = flip;
   _dirty = true;
+  VisualChanges::Note();
 }
 
 void SpriteRenderer::SetFlipY(bool flip) {
   _flipY = flip;
   _dirty = true;
+  VisualChanges::Note();
 }
 
 const Mesh& SpriteRenderer::QuadMesh() const {

@@ -12,6 +12,7 @@
 #include "engine/atomic_file.h"
 #include "engine/log.h"
 #include "engine/resources.h"
+#include "engine/visual_changes.h"
 
 namespace engine {
 namespace {
@@ -121,6 +122,7 @@ bool Texture2D::Reinitialize(int width, int height) {
     _pixels.assign(PixelCount(width, height), Color32{0, 0, 0, 0});
   }
   ++_version;
+  VisualChanges::Note();
   return true;
 }
 
@@ -145,6 +147,7 @@ bool Texture2D::Resize(int width, int height) {
     _pixels = std::move(scaled);
   }
   ++_version;
+  VisualChanges::Note();
   return true;
 }
 
@@ -220,6 +223,7 @@ bool Texture2D::LoadImage(std::span<const std::uint8_t> fileBytes, std::string& 
   }
   stbi_image_free(decoded);
   ++_version;
+  VisualChanges::Note();
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/transform.h"
+#include "engine/visual_changes.h"
 #include "engine/world.h"
 #include "render/ribbon_mesh.h"
 
@@ -21,6 +22,7 @@ TrailRenderer::~TrailRenderer() = default;
 double TrailRenderer::Now() const { return GetWorld().GetClock().GameTime(); }
 
 void TrailRenderer::Clear() {
+  if (_count > 0) VisualChanges::Note();
   _first = 0;
   _count = 0;
 }
@@ -41,10 +43,13 @@ void TrailRenderer::Push(const Point& point) {
   }
   _ring[(_first + _count) % _ring.size()] = point;
   ++_count;
+  VisualChanges::Note();
 }
 
 void TrailRenderer::LateUpdate() {
   const double now = Now();
+  // A trail fades with time: each frame it shows points, it looks different.
+  if (_count > 0) VisualChanges::Note();
   while (_count > 0 && now - At(0).time > static_cast<double>(_time)) {
     _first = (_first + 1) % _ring.size();
     --_count;

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include "engine/sdl2/window.h"
+#include "engine/visual_changes.h"
 #include "sdl_library.h"
 
 namespace engine {
@@ -164,6 +165,9 @@ void SdlInput::HandleEvent(const SDL_Event& event) {
 }
 
 void SdlInput::HandleWindowEvent(const SDL_Event& event) {
+  // Shown, exposed, resized, moved to another display: whatever happened to the window, the
+  // next frame is drawn, since the picture it shows may be gone.
+  VisualChanges::Note();
   switch (event.window.event) {
     case SDL_WINDOWEVENT_RESIZED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:

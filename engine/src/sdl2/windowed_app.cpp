@@ -25,6 +25,9 @@ constexpr float MIN_FIXED_STEP = 0.0001f;
 constexpr float MAX_FIXED_STEP = 1.0f;
 // While minimised, each pump waits this long for an event, so a hidden game does not spin.
 constexpr int MINIMISED_WAIT_MS = 100;
+// Without a target frame rate, a frame that is not shown waits this long for an event (a
+// display's refresh), so an unchanged picture does not spin the loop.
+constexpr int UNSHOWN_FRAME_WAIT_MS = 16;
 
 }  // namespace
 
@@ -80,6 +83,7 @@ WindowedApp::~WindowedApp() {
   if (RenderSystem* renderSystem = _world->FindSubsystem<RenderSystem>();
       renderSystem != nullptr && renderSystem->Device() == _device.get()) {
     renderSystem->SetDevice(nullptr);
+    renderSystem->SetSkipUnchangedFrames(false);
   }
   _capture.reset();
   _device.reset();
@@ -103,7 +107,9 @@ bool WindowedApp::Open() {
     Debug::LogError("[WindowedApp] cannot create the GLES3 device: " + error);
     return false;
   }
-  RenderSystem::Of(*_world).SetDevice(_device.get());
+  RenderSystem& renderSystem = RenderSystem::Of(*_world);
+  renderSystem.SetDevice(_device.get());
+  renderSystem.SetSkipUnchangedFrames(_settings->skipUnchangedFrames);
   _input = std::make_unique<SdlInput>(*_world, *_window);
   _world->SetInputSource(_input.get());
   return true;
@@ -113,6 +119,7 @@ int WindowedApp::Execute() {
   if (!Open()) return 1;
   const WindowedAppSettings& settings = *_settings;
   const bool realTime = !(settings.fixedStep > 0.0) && !settings.frameSteps;
+  _realTime = realTime;
   ApplicationInfo& application = _world->GetApplication();
   if (realTime && application.targetFrameRate <= 0 && settings.defaultFrameRate > 0) {
     application.targetFrameRate = settings.defaultFrameRate;
@@ -164,6 +171,11 @@ int WindowedApp::Execute() {
 
 bool WindowedApp::PumpEvents() {
   if (_stopRequested) return false;
+  // The frame to capture is drawn whatever changed: a passed-over frame leaves nothing to read.
+  if (_settings->screenshotPath && !_captured &&
+      _frames + 1 == std::max<std::uint64_t>(_settings->screenshotFrame, 1)) {
+    RenderSystem::Of(*_world).RequestRedraw();
+  }
   if (_input->Minimised() && !(_settings->fixedStep > 0.0) && !_settings->frameSteps) {
     Sdl().WaitEventTimeout(nullptr, MINIMISED_WAIT_MS);
   }
@@ -180,7 +192,15 @@ bool WindowedApp::FinishFrame() {
     ok = WriteScreenshot();
   }
   // Pixels are read before the swap: afterwards the back buffer's contents are undefined.
-  _window->SwapBuffers();
+  // A frame passed over as unchanged drew nothing: the window keeps showing the last one.
+  const RenderSystem* renderSystem = _world->FindSubsystem<RenderSystem>();
+  if (renderSystem == nullptr || renderSystem->LastFrameDrawn() ||
+      !renderSystem->SkipsUnchangedFrames()) {
+    _window->SwapBuffers();
+    ++_presented;
+  } else if (_realTime && _world->GetApplication().targetFrameRate <= 0) {
+    Sdl().WaitEventTimeout(nullptr, UNSHOWN_FRAME_WAIT_MS);
+  }
   return ok;
 }
 

@@ -18,6 +18,7 @@
 #include "engine/ui/gui.h"
 #include "engine/ui/layout_group.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/visual_changes.h"
 
 namespace engine {
 
@@ -75,6 +76,9 @@ UiSystem::UiSystem(World& world)
   _render.cameraRendered.Add({this, &UiSystem::OnCameraRendered});
   _render.screenOverlay.Add({this, &UiSystem::OnScreenOverlay});
   _render.guiOverlay.Add({this, &UiSystem::OnGuiOverlay});
+  // Canvases note their changes; the labels answer as a redraw source.
+  _render.DeclareTrackedHandlers(5);
+  _render.AddRedrawSource(*this);
 }
 
 UiSystem::~UiSystem() {
@@ -86,6 +90,8 @@ UiSystem::~UiSystem() {
   _render.cameraRendered.Remove({this, &UiSystem::OnCameraRendered});
   _render.screenOverlay.Remove({this, &UiSystem::OnScreenOverlay});
   _render.guiOverlay.Remove({this, &UiSystem::OnGuiOverlay});
+  _render.DeclareTrackedHandlers(-5);
+  _render.RemoveRedrawSource(*this);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -287,6 +293,7 @@ void UiSystem::UpdateCanvas(Canvas& canvas) {
   if (canvas._showsNothing) {
     // Passed over until it shows again, and drawn as what it shows: nothing. Its next pass
     // builds its geometry afresh.
+    if (!canvas._mesh.Empty()) VisualChanges::Note();
     canvas._entries.clear();
     canvas._mesh.Clear();
     canvas._textures.clear();
@@ -437,6 +444,7 @@ void UiSystem::BuildMesh(Canvas& canvas) {
     }
   }
   ++canvas._buildCount;
+  VisualChanges::Note();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -580,6 +588,31 @@ void UiSystem::OnScreenOverlay(const RenderView& view) {
     view.device->DrawUi(canvas->_mesh,
                         view.projection * canvas->GetTransform()->LocalToWorldMatrix(), false);
   }
+}
+
+bool UiSystem::ChangedSinceDrawn() const {
+  const UiMesh& now = _guiMesh;
+  const UiMesh& drawn = _drawnGuiMesh;
+  const auto sameVertex = [](const UiVertex& a, const UiVertex& b) {
+    return a.position == b.position && a.uv == b.uv && a.color == b.color;
+  };
+  const auto sameCommand = [](const UiDrawCommand& a, const UiDrawCommand& b) {
+    return a.texture == b.texture && a.firstIndex == b.firstIndex &&
+           a.indexCount == b.indexCount && a.clip == b.clip && a.clipRect == b.clipRect &&
+           a.alphaOnly == b.alphaOnly;
+  };
+  return !std::equal(now.vertices.begin(), now.vertices.end(), drawn.vertices.begin(),
+                     drawn.vertices.end(), sameVertex) ||
+         now.indices != drawn.indices ||
+         !std::equal(now.commands.begin(), now.commands.end(), drawn.commands.begin(),
+                     drawn.commands.end(), sameCommand);
+}
+
+void UiSystem::NoteDrawn() {
+  // Copied into storage kept from frame to frame: the same labels allocate nothing.
+  _drawnGuiMesh.vertices.assign(_guiMesh.vertices.begin(), _guiMesh.vertices.end());
+  _drawnGuiMesh.indices.assign(_guiMesh.indices.begin(), _guiMesh.indices.end());
+  _drawnGuiMesh.commands.assign(_guiMesh.commands.begin(), _guiMesh.commands.end());
 }
 
 void UiSystem::OnGuiOverlay(const RenderView& view) {

@@ -16,6 +16,7 @@
 #include "engine/math.h"
 #include "engine/render/ray.h"
 #include "engine/render/render_texture.h"
+#include "engine/visual_changes.h"
 
 namespace engine {
 
@@ -49,32 +50,34 @@ class Camera : public Behaviour {
 
   /// Width over height of the camera's pixel rectangle, unless set explicitly.
   [[nodiscard]] float Aspect() const;
-  void SetAspect(float aspect) { _aspectOverride = aspect > 0.0f ? aspect : 0.0f; }
+  void SetAspect(float aspect) { SetDrawnValue(_aspectOverride, aspect > 0.0f ? aspect : 0.0f); }
   /// Goes back to following the target's shape.
-  void ResetAspect() { _aspectOverride = 0.0f; }
+  void ResetAspect() { SetDrawnValue(_aspectOverride, 0.0f); }
 
   [[nodiscard]] bool Orthographic() const { return _orthographic; }
-  void SetOrthographic(bool orthographic) { _orthographic = orthographic; }
+  void SetOrthographic(bool orthographic) { SetDrawnValue(_orthographic, orthographic); }
   /// Half the height of the view in world units, when orthographic. Sizes that are not finite
   /// and above zero are refused with a warning.
   [[nodiscard]] float OrthographicSize() const { return _orthographicSize; }
   void SetOrthographicSize(float size);
 
   [[nodiscard]] CameraClearFlags ClearFlags() const { return _clearFlags; }
-  void SetClearFlags(CameraClearFlags flags) { _clearFlags = flags; }
+  void SetClearFlags(CameraClearFlags flags) { SetDrawnValue(_clearFlags, flags); }
   [[nodiscard]] Color BackgroundColor() const { return _background; }
-  void SetBackgroundColor(Color color) { _background = color; }
+  void SetBackgroundColor(Color color) { SetDrawnValue(_background, color); }
   /// Cameras draw in increasing depth; later ones draw over earlier ones.
   [[nodiscard]] float Depth() const { return _depth; }
-  void SetDepth(float depth) { _depth = depth; }
+  void SetDepth(float depth) { SetDrawnValue(_depth, depth); }
   /// One bit per object layer (bit n for layer n, 0 to 31); objects on other layers are not
   /// drawn. All layers by default.
   [[nodiscard]] std::uint32_t CullingMask() const { return _cullingMask; }
-  void SetCullingMask(std::uint32_t mask) { _cullingMask = mask; }
+  void SetCullingMask(std::uint32_t mask) { SetDrawnValue(_cullingMask, mask); }
 
   /// Draws into this texture instead of the screen; nullptr: the screen.
   [[nodiscard]] const std::shared_ptr<RenderTexture>& TargetTexture() const { return _target; }
-  void SetTargetTexture(std::shared_ptr<RenderTexture> target) { _target = std::move(target); }
+  void SetTargetTexture(std::shared_ptr<RenderTexture> target) {
+    SetDrawnValue(_target, std::move(target));
+  }
   /// The part of the target drawn to, normalised (0..1 from the bottom left). Full by default.
   /// Set rectangles are cut to the target: {-0.5, 0, 1, 1} keeps {0, 0, 0.5, 1}, and one
   /// wholly outside becomes empty (nothing is drawn). A rectangle with a component that is not
@@ -88,7 +91,7 @@ class Camera : public Behaviour {
 
   /// Marks the camera as a main camera; Main() is the first created of the enabled ones.
   [[nodiscard]] bool IsMain() const { return _isMain; }
-  void SetIsMain(bool isMain) { _isMain = isMain; }
+  void SetIsMain(bool isMain) { SetDrawnValue(_isMain, isMain); }
 
   // Matrices.
   /// World to view space: the inverse of the camera's position and rotation (scale ignored).

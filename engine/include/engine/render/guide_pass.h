@@ -21,6 +21,7 @@
 #include "engine/ref.h"
 #include "engine/render/guide_buffer.h"
 #include "engine/render/ui_mesh.h"
+#include "engine/visual_changes.h"
 #include "engine/world.h"
 
 namespace engine {
@@ -54,7 +55,7 @@ class GuidePass : public WorldSubsystem {
   void SetEnabled(bool enabled);
   /// Guides hidden behind nearer scene geometry (true, the default), or drawn over it.
   [[nodiscard]] bool DepthTest() const { return _depthTest; }
-  void SetDepthTest(bool depthTest) { _depthTest = depthTest; }
+  void SetDepthTest(bool depthTest) { SetDrawnValue(_depthTest, depthTest); }
 
   /// The camera the guides are drawn with; nullptr (the default), or a camera since destroyed,
   /// means the world's main camera at the time of drawing.
@@ -69,11 +70,13 @@ class GuidePass : public WorldSubsystem {
 
  private:
   void OnLateUpdate() { Record(); }
+  void RecordGuides();
   void OnCameraRendered(const RenderView& view);
 
   World& _world;
   GuideBuffer _guides;
   std::vector<UiVertex> _vertices;  // _guides as line segments, for the device
+  std::vector<UiVertex> _previous;  // the last frame's, to tell whether the guides changed
   Ref<Camera> _camera;
   bool _enabled = true;
   bool _depthTest = true;

@@ -4,15 +4,18 @@
 
 #include "engine/behaviour.h"
 #include "engine/math.h"
+#include "engine/visual_changes.h"
 
 namespace engine {
 
 class Light : public Behaviour {
  public:
   [[nodiscard]] engine::Color Color() const { return _color; }
-  void SetColor(engine::Color color) { _color = color; }
+  void SetColor(engine::Color color) { SetDrawnValue(_color, color); }
   [[nodiscard]] float Intensity() const { return _intensity; }
-  void SetIntensity(float intensity) { _intensity = intensity < 0.0f ? 0.0f : intensity; }
+  void SetIntensity(float intensity) {
+    SetDrawnValue(_intensity, intensity < 0.0f ? 0.0f : intensity);
+  }
   /// The direction the light travels: the transform's forward.
   [[nodiscard]] Vector3 Direction() const;
 

@@ -7,6 +7,7 @@
 
 #include "engine/render/mesh.h"
 #include "engine/render/effect_renderer.h"
+#include "engine/visual_changes.h"
 
 namespace engine {
 
@@ -29,21 +30,24 @@ class LineRenderer : public EffectRenderer {
   [[nodiscard]] std::span<const Vector3> Positions() const { return _positions; }
 
   [[nodiscard]] float StartWidth() const { return _startWidth; }
-  void SetStartWidth(float width) { _startWidth = width; }
+  void SetStartWidth(float width) { SetDrawnValue(_startWidth, width); }
   [[nodiscard]] float EndWidth() const { return _endWidth; }
-  void SetEndWidth(float width) { _endWidth = width; }
+  void SetEndWidth(float width) { SetDrawnValue(_endWidth, width); }
   /// Both widths at once.
-  void SetWidth(float width) { _startWidth = _endWidth = width; }
+  void SetWidth(float width) {
+    SetDrawnValue(_startWidth, width);
+    SetDrawnValue(_endWidth, width);
+  }
   [[nodiscard]] Color StartColor() const { return _startColor; }
-  void SetStartColor(Color color) { _startColor = color; }
+  void SetStartColor(Color color) { SetDrawnValue(_startColor, color); }
   [[nodiscard]] Color EndColor() const { return _endColor; }
-  void SetEndColor(Color color) { _endColor = color; }
+  void SetEndColor(Color color) { SetDrawnValue(_endColor, color); }
   /// Points in world space (true, the default) or in the object's local space.
   [[nodiscard]] bool UseWorldSpace() const { return _useWorldSpace; }
-  void SetUseWorldSpace(bool world) { _useWorldSpace = world; }
+  void SetUseWorldSpace(bool world) { SetDrawnValue(_useWorldSpace, world); }
   /// Joins the last point back to the first.
   [[nodiscard]] bool Loop() const { return _loop; }
-  void SetLoop(bool loop) { _loop = loop; }
+  void SetLoop(bool loop) { SetDrawnValue(_loop, loop); }
 
   /// Point `index` in world space (the origin when out of range).
   [[nodiscard]] Vector3 WorldPosition(int index) const;

@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/math.h"
 #include "engine/render/texture.h"
+#include "engine/visual_changes.h"
 
 namespace engine {
 
@@ -28,31 +30,33 @@ class Material {
 
   /// Multiplies the texture and the vertex colours; its alpha is the opacity when transparent.
   [[nodiscard]] engine::Color Color() const { return _color; }
-  void SetColor(engine::Color color) { _color = color; }
+  void SetColor(engine::Color color) { SetDrawnValue(_color, color); }
   /// nullptr draws untextured (white).
   [[nodiscard]] const std::shared_ptr<Texture2D>& MainTexture() const { return _mainTexture; }
-  void SetMainTexture(std::shared_ptr<Texture2D> texture) { _mainTexture = std::move(texture); }
+  void SetMainTexture(std::shared_ptr<Texture2D> texture) {
+    SetDrawnValue(_mainTexture, std::move(texture));
+  }
   /// Texture coordinates are uv × scale + offset.
   [[nodiscard]] Vector2 MainTextureScale() const { return _textureScale; }
-  void SetMainTextureScale(Vector2 scale) { _textureScale = scale; }
+  void SetMainTextureScale(Vector2 scale) { SetDrawnValue(_textureScale, scale); }
   [[nodiscard]] Vector2 MainTextureOffset() const { return _textureOffset; }
-  void SetMainTextureOffset(Vector2 offset) { _textureOffset = offset; }
+  void SetMainTextureOffset(Vector2 offset) { SetDrawnValue(_textureOffset, offset); }
 
   [[nodiscard]] engine::RenderMode RenderMode() const { return _renderMode; }
-  void SetRenderMode(engine::RenderMode mode) { _renderMode = mode; }
+  void SetRenderMode(engine::RenderMode mode) { SetDrawnValue(_renderMode, mode); }
   [[nodiscard]] ShadingMode Shading() const { return _shading; }
-  void SetShading(ShadingMode shading) { _shading = shading; }
+  void SetShading(ShadingMode shading) { SetDrawnValue(_shading, shading); }
   [[nodiscard]] bool IsLit() const { return _shading == ShadingMode::Lit; }
 
   /// Added to the shaded colour, unaffected by light. Black: none.
   [[nodiscard]] engine::Color EmissionColor() const { return _emission; }
-  void SetEmissionColor(engine::Color color) { _emission = color; }
+  void SetEmissionColor(engine::Color color) { SetDrawnValue(_emission, color); }
   /// A glow along the silhouette of lit surfaces (rgb × a at grazing angles). Clear: none.
   [[nodiscard]] engine::Color RimColor() const { return _rim; }
-  void SetRimColor(engine::Color color) { _rim = color; }
+  void SetRimColor(engine::Color color) { SetDrawnValue(_rim, color); }
   /// Both sides drawn (no back-face culling).
   [[nodiscard]] bool DoubleSided() const { return _doubleSided; }
-  void SetDoubleSided(bool doubleSided) { _doubleSided = doubleSided; }
+  void SetDoubleSided(bool doubleSided) { SetDrawnValue(_doubleSided, doubleSided); }
 
   /// Rises with every material made (copies and clones included): the order the renderer
   /// groups opaque draws in, so a frame's picture never depends on where materials live.

@@ -12,6 +12,7 @@
 #include "engine/bounds.h"
 #include "engine/math.h"
 #include "engine/render/gpu_resource.h"
+#include "engine/visual_changes.h"
 
 namespace engine {
 
@@ -55,7 +56,10 @@ class Mesh {
   void RecalculateBounds();
   /// In the mesh's own space.
   [[nodiscard]] const engine::Bounds& Bounds() const { return _bounds; }
-  void SetBounds(const engine::Bounds& bounds) { _bounds = bounds; }
+  void SetBounds(const engine::Bounds& bounds) {
+    _bounds = bounds;
+    VisualChanges::Note();
+  }
 
   /// Triangles present, all indices in range and every non-empty attribute one per vertex.
   [[nodiscard]] bool IsDrawable() const;

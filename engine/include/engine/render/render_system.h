@@ -42,6 +42,23 @@ struct DrawListStats {
   int batches = 0;
 };
 
+/// Drawing on the render system's hooks whose content the change counts (VisualChanges, the
+/// transforms' change serial) do not follow, such as immediate-mode labels rebuilt every frame.
+/// While frames are skipped when unchanged, a source is asked at the end of each frame's
+/// drawing pass, before the overlays, whether what it draws changed since it was last drawn.
+class RedrawSource {
+ public:
+  virtual ~RedrawSource() = default;
+  /// True when a frame drawn now would show something of this source's that differs from the
+  /// last frame drawn.
+  [[nodiscard]] virtual bool ChangedSinceDrawn() const = 0;
+  /// The frame was drawn with what the source holds now.
+  virtual void NoteDrawn() = 0;
+
+ protected:
+  RedrawSource() = default;
+};
+
 /// The world's linear distance fog (off by default).
 struct FogSettings {
   bool enabled = false;
@@ -61,7 +78,7 @@ class RenderSystem : public WorldSubsystem {
   }
 
   /// The device to draw with; nullptr stops drawing. Not owned.
-  void SetDevice(GraphicsDevice* device) { _device = device; }
+  void SetDevice(GraphicsDevice* device);
   [[nodiscard]] GraphicsDevice* Device() const { return _device; }
 
   /// After each camera's objects, with that camera's matrices: world-space canvases draw here.
@@ -74,9 +91,9 @@ class RenderSystem : public WorldSubsystem {
 
   /// Light that reaches every lit surface from all sides.
   [[nodiscard]] Color AmbientLight() const { return _ambient; }
-  void SetAmbientLight(Color color) { _ambient = color; }
+  void SetAmbientLight(Color color);
   [[nodiscard]] const FogSettings& Fog() const { return _fog; }
-  void SetFog(const FogSettings& fog) { _fog = fog; }
+  void SetFog(const FogSettings& fog);
   /// The light in use: the first enabled one; nullptr when none.
   [[nodiscard]] Light* MainLight() const;
   /// The first created enabled camera marked main; nullptr when none.
@@ -97,6 +114,33 @@ class RenderSystem : public WorldSubsystem {
   /// Drawing passes so far (one per frame drawn with a device, or per BuildDrawLists call made
   /// outside one).
   [[nodiscard]] std::uint64_t PassCount() const { return _pass; }
+
+  // Skipping unchanged frames. A window need not draw, nor show, a frame that would look like
+  // the one it shows: the frame still runs (the simulation is the same), only its drawing is
+  // passed over. A frame is drawn when anything that can show changed since the last frame
+  // drawn: a transform, hierarchy or active state (Transform::LastChangeSerial), anything noted
+  // in VisualChanges (materials, meshes, textures, renderers, cameras, lights, canvases, the
+  // window), the screen, the device, a redraw source, or a redraw request. A handler of the
+  // drawing hooks that no subsystem declared tracked counts as a change in every frame.
+  /// Off by default: every frame with a device is drawn. The window's runner turns it on.
+  void SetSkipUnchangedFrames(bool skip);
+  [[nodiscard]] bool SkipsUnchangedFrames() const { return _skipUnchanged; }
+  /// The next frame is drawn whatever changed (a screenshot, a window shown again).
+  void RequestRedraw() { _redrawRequested = true; }
+  /// Whether the last frame's drawing pass drew; false when it was passed over (nothing to
+  /// show, so the window keeps showing the frame before).
+  [[nodiscard]] bool LastFrameDrawn() const { return _frameDrawn; }
+  /// Frames drawn, and frames passed over as unchanged, since the render system was made.
+  [[nodiscard]] std::uint64_t DrawnFrameCount() const { return _drawnFrames; }
+  [[nodiscard]] std::uint64_t SkippedFrameCount() const { return _skippedFrames; }
+  /// Not owned; remove it before it goes.
+  void AddRedrawSource(RedrawSource& source);
+  void RemoveRedrawSource(RedrawSource& source);
+  /// Declares `count` handlers of the drawing hooks (the world's render and renderOverlay,
+  /// cameraRendered, screenOverlay, guiOverlay) whose drawing is followed by the change counts
+  /// or a redraw source; a subsystem declares its own when it adds them and takes them back
+  /// (a negative count) when it removes them.
+  void DeclareTrackedHandlers(int count) { _trackedHandlers += count; }
 
  private:
   friend class Renderer;
@@ -122,6 +166,13 @@ class RenderSystem : public WorldSubsystem {
 
   void OnRender();
   void OnRenderOverlay();
+  // Whether this frame must be drawn, asked before its drawing (the overlays' sources are
+  // asked again at the end of the pass).
+  [[nodiscard]] bool MustDraw() const;
+  [[nodiscard]] bool AnySourceChanged() const;
+  [[nodiscard]] bool UntrackedHandlers() const;
+  void DrawScene();
+  void FinishDrawnFrame();
   void DrawCamera(Camera& camera);
   DrawListStats BuildLists(const Camera& camera, const Matrix4x4& viewProjection);
   void DrawBatches(const std::vector<DrawItem>& items);
@@ -151,6 +202,31 @@ class RenderSystem : public WorldSubsystem {
   bool _inPass = false;
   Delegate<void()> _renderHandler;
   Delegate<void()> _overlayHandler;
+
+  // What the last frame drawn was drawn from.
+  struct Stamp {
+    std::uint64_t transforms = 0;
+    std::uint64_t visuals = 0;
+    int screenWidth = 0;
+    int screenHeight = 0;
+    float dpi = 0.0f;
+    Rect safeArea{};
+    const GraphicsDevice* device = nullptr;
+    friend bool operator==(const Stamp&, const Stamp&) = default;
+  };
+  [[nodiscard]] Stamp CurrentStamp() const;
+  Stamp _drawnStamp;
+  Stamp _frameStamp;                // taken at the start of this frame's pass
+  std::uint64_t _absorbedVisuals = 0;  // noted by the drawing itself (per-camera geometry)
+  std::vector<RedrawSource*> _sources;
+  int _trackedHandlers = 2;  // this system's own render and renderOverlay handlers
+  std::uint64_t _drawnFrames = 0;
+  std::uint64_t _skippedFrames = 0;
+  bool _skipUnchanged = false;
+  bool _redrawRequested = false;
+  bool _haveDrawn = false;     // a frame was drawn since skipping was turned on
+  bool _framePassOpen = false;  // OnRender ran this frame; OnRenderOverlay closes it
+  bool _frameDrawn = false;
 };
 
 }  // namespace engine

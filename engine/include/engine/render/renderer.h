@@ -12,6 +12,7 @@
 #include "engine/bounds.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
+#include "engine/visual_changes.h"
 
 namespace engine {
 
@@ -50,7 +51,7 @@ class Renderer : public Behaviour {
   /// Transparent renderers with a higher order draw later (over lower ones), whatever their
   /// distance.
   [[nodiscard]] int SortingOrder() const { return _sortingOrder; }
-  void SetSortingOrder(int order) { _sortingOrder = order; }
+  void SetSortingOrder(int order) { SetDrawnValue(_sortingOrder, order); }
 
  protected:
   Renderer();

@@ -14,6 +14,7 @@
 
 #include "engine/math.h"
 #include "engine/render/gpu_resource.h"
+#include "engine/visual_changes.h"
 
 namespace engine {
 
@@ -74,7 +75,10 @@ class Texture2D {
   bool Resize(int width, int height);
 
   /// Marks the pixels changed so that the backend uploads them before the next draw.
-  void Apply() { ++_version; }
+  void Apply() {
+    ++_version;
+    VisualChanges::Note();
+  }
   /// Rises on every Apply, Resize, Reinitialize and load.
   [[nodiscard]] std::uint64_t Version() const { return _version; }
 

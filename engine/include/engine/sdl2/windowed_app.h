@@ -41,6 +41,10 @@ struct WindowedAppSettings {
   /// then real) and frames run as fast as possible: a recorded run played again. Overrides
   /// fixedStep.
   std::function<std::pair<double, double>(std::uint64_t frame)> frameSteps;
+  /// Frames in which nothing that can show changed are neither drawn nor shown (the window
+  /// keeps the last picture); they still run, at the same steps. A screenshot's frame and a
+  /// frame after any window event are always drawn. Off: every frame is drawn and shown.
+  bool skipUnchangedFrames = true;
   /// Used in real time when the application's target frame rate is the platform default
   /// (-1): it is set to this before the first frame.
   int defaultFrameRate = 60;
@@ -86,6 +90,8 @@ class WindowedApp {
   [[nodiscard]] SdlInput& Input() { return *_input; }
   /// Frames finished so far.
   [[nodiscard]] std::uint64_t FrameCount() const { return _frames; }
+  /// Frames drawn and shown so far (the others were unchanged, see skipUnchangedFrames).
+  [[nodiscard]] std::uint64_t PresentedFrameCount() const { return _presented; }
   /// Ends the run after the current frame, with exit code 0.
   void RequestStop() { _stopRequested = true; }
 
@@ -106,6 +112,8 @@ class WindowedApp {
   std::unique_ptr<SdlInput> _input;
   std::unique_ptr<Texture2D> _capture;
   std::uint64_t _frames = 0;
+  std::uint64_t _presented = 0;
+  bool _realTime = false;
   bool _stopRequested = false;
   bool _captured = false;
 };

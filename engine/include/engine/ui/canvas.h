@@ -10,6 +10,7 @@
 #include "engine/math.h"
 #include "engine/ref.h"
 #include "engine/render/ui_mesh.h"
+#include "engine/visual_changes.h"
 
 namespace engine {
 
@@ -43,12 +44,12 @@ class Canvas : public Behaviour {
   /// Higher orders draw on top and get input first. Equal orders: the canvas enabled later is
   /// on top.
   [[nodiscard]] int SortingOrder() const { return _sortingOrder; }
-  void SetSortingOrder(int order) { _sortingOrder = order; }
+  void SetSortingOrder(int order) { SetDrawnValue(_sortingOrder, order); }
   /// World space: whether the scene's geometry hides the panel (default). Labels that must
   /// stay readable over the models around them turn it off; give them a higher sorting order
   /// than depth-tested panels so those do not cover them.
   [[nodiscard]] bool DepthTested() const { return _depthTested; }
-  void SetDepthTested(bool depthTested) { _depthTested = depthTested; }
+  void SetDepthTested(bool depthTested) { SetDrawnValue(_depthTested, depthTested); }
 
   /// Canvas units to screen pixels (screen space): the CanvasScaler's factor when the object
   /// has an enabled one, otherwise the factor set here (default 1).

@@ -12,7 +12,11 @@ class CanvasGroup : public Behaviour {
  public:
   /// Multiplies the alpha of every graphic below; clamped to [0, 1].
   [[nodiscard]] float Alpha() const { return _alpha; }
-  void SetAlpha(float alpha) { _alpha = Clamp01(alpha); NoteChanged(); }
+  void SetAlpha(float alpha) {
+    if (_alpha == Clamp01(alpha)) return;
+    _alpha = Clamp01(alpha);
+    NoteChanged();
+  }
   /// When false, pointer input passes through the subtree to what lies behind it.
   [[nodiscard]] bool BlocksRaycasts() const { return _blocksRaycasts; }
   void SetBlocksRaycasts(bool blocks) { _blocksRaycasts = blocks; NoteChanged(); }

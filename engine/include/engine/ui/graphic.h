@@ -9,6 +9,7 @@
 #include "engine/math.h"
 #include "engine/render/texture.h"
 #include "engine/render/ui_mesh.h"
+#include "engine/visual_changes.h"
 
 namespace engine {
 
@@ -25,13 +26,21 @@ class RectTransform;
 class Graphic : public Behaviour {
  public:
   [[nodiscard]] engine::Color Color() const { return _color; }
-  void SetColor(engine::Color color) { _color = color; NoteChanged(); }
+  void SetColor(engine::Color color) {
+    if (SameDrawnValue(_color, color)) return;
+    _color = color;
+    NoteChanged();
+  }
   /// Whether the pointer can hit this graphic (and is stopped by it).
   [[nodiscard]] bool RaycastTarget() const { return _raycastTarget; }
   void SetRaycastTarget(bool target) { _raycastTarget = target; }
   /// A second colour multiplied in, owned by the widget that drives this graphic's state.
   [[nodiscard]] engine::Color TintColor() const { return _tint; }
-  void SetTintColor(engine::Color tint) { _tint = tint; NoteChanged(); }
+  void SetTintColor(engine::Color tint) {
+    if (SameDrawnValue(_tint, tint)) return;
+    _tint = tint;
+    NoteChanged();
+  }
 
   [[nodiscard]] RectTransform* GetRectTransform() const;
   /// The root canvas this graphic draws on, or nullptr.

@@ -38,7 +38,7 @@ struct GuiStyle;
 /// cameraRendered (back to front within a sorting order), the immediate-mode labels on
 /// guiOverlay.
 /// Without a drawing device nothing is drawn and everything else still works.
-class UiSystem final : public WorldSubsystem {
+class UiSystem final : public WorldSubsystem, private RedrawSource {
  public:
   explicit UiSystem(World& world);
   ~UiSystem() override;
@@ -148,7 +148,13 @@ class UiSystem final : public WorldSubsystem {
   std::size_t _fontsUsedCount = 0;
   bool _fontsOverflowed = false;
 
+  // The labels' change is known only at the end of the frame's drawing pass: the render
+  // system asks, and this compares them with the labels of the last frame drawn.
+  [[nodiscard]] bool ChangedSinceDrawn() const override;
+  void NoteDrawn() override;
+
   UiMesh _guiMesh;
+  UiMesh _drawnGuiMesh;  // what the last frame drawn showed of the labels
   std::vector<std::shared_ptr<Font>> _guiFonts;  // the fonts this frame's labels use
   bool _guiPassOpen;
   bool _guiWarned = false;
