@@ -302,6 +302,11 @@ engine::Routine CoUploadScreenShot(std::shared_ptr<SlackLogger::State> state,
   }
   const std::string threadTs = reply.ts;
 
+  // The frame read below must be drawn: a window passes over frames in which nothing changed,
+  // and their back buffer holds nothing to read.
+  if (engine::RenderSystem* drawing = world->FindSubsystem<engine::RenderSystem>()) {
+    drawing->RequestRedraw();
+  }
   co_await engine::WaitForEndOfFrame{};
   if (state->closed) co_return;
   engine::RenderSystem* render = world->FindSubsystem<engine::RenderSystem>();

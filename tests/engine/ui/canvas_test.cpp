@@ -268,7 +268,12 @@ TEST_F(CanvasGeometryTest, PassesOverATreeThatDidNotChange) {
   constexpr Color32 WHITE32{255, 255, 255, 255};
   constexpr Color32 HALF_RED32{255, 0, 0, 128};
   const Change changes[] = {
-      {"tint", [](CanvasGeometryTest& f) { f.b->SetTintColor(Color::WHITE); },
+      // Changed and changed back within a frame: the tree changed, the picture did not.
+      {"tint",
+       [](CanvasGeometryTest& f) {
+         f.b->SetTintColor(Color::RED);
+         f.b->SetTintColor(Color::WHITE);
+       },
        {RED32, GREEN32, BLUE32}},
       {"colour", [](CanvasGeometryTest& f) { f.c->SetColor(Color::WHITE); },
        {RED32, GREEN32, WHITE32}},
