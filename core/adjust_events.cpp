@@ -11,15 +11,15 @@
 namespace Corvantis::Core {
 namespace {
 
-struct Cache {
+struct EventsCache {
   std::shared_ptr<const AdjustEvents> events;
   // The resources' copy the events were read from: once the resources let it go (unloaded,
   // another assets folder), the next call reads the asset again.
   std::weak_ptr<const engine::JsonAsset> source;
 };
 
-Cache& TheCache() {
-  static Cache cache;
+EventsCache& TheEventsCache() {
+  static EventsCache cache;
   return cache;
 }
 
@@ -89,9 +89,9 @@ std::shared_ptr<const AdjustEvents> AdjustEvents::FromJson(const nlohmann::json&
 }
 
 std::shared_ptr<const AdjustEvents> AdjustEvents::singleton() {
-  Cache& cache = TheCache();
+  EventsCache& cache = TheEventsCache();
   if (cache.events != nullptr && !cache.source.expired()) return cache.events;
-  cache = Cache{};
+  cache = EventsCache{};
   const std::shared_ptr<const engine::JsonAsset> asset =
       engine::Resources::Load<engine::JsonAsset>(RESOURCE_PATH);
   if (asset == nullptr) {

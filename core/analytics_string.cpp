@@ -25,7 +25,7 @@ constexpr std::array<std::string_view, 11> FB_PLACEMENT_NAMES = {
 };
 
 template <class E, std::size_t N>
-std::string NameOf(E value, const std::array<std::string_view, N>& names) {
+std::string NameIn(E value, const std::array<std::string_view, N>& names) {
   const auto index = static_cast<std::int32_t>(value);
   if (index >= 0 && static_cast<std::size_t>(index) < N) {
     return std::string(names[static_cast<std::size_t>(index)]);
@@ -35,9 +35,9 @@ std::string NameOf(E value, const std::array<std::string_view, N>& names) {
 
 }  // namespace
 
-std::string AnalyticsString::Name(AD_Placement value) { return NameOf(value, AD_PLACEMENT_NAMES); }
-std::string AnalyticsString::Name(ItemType value) { return NameOf(value, ITEM_TYPE_NAMES); }
-std::string AnalyticsString::Name(ItemID value) { return NameOf(value, ITEM_ID_NAMES); }
-std::string AnalyticsString::Name(FB_Placement value) { return NameOf(value, FB_PLACEMENT_NAMES); }
+std::string AnalyticsString::Name(AD_Placement value) { return NameIn(value, AD_PLACEMENT_NAMES); }
+std::string AnalyticsString::Name(ItemType value) { return NameIn(value, ITEM_TYPE_NAMES); }
+std::string AnalyticsString::Name(ItemID value) { return NameIn(value, ITEM_ID_NAMES); }
+std::string AnalyticsString::Name(FB_Placement value) { return NameIn(value, FB_PLACEMENT_NAMES); }
 
 }  // namespace Corvantis::Core

@@ -12,7 +12,7 @@
 namespace Corvantis::BuildTools {
 namespace {
 
-struct Cache {
+struct BuildSettingCache {
   BuildSetting values;
   std::weak_ptr<const engine::JsonAsset> source;
   bool loaded = false;
@@ -20,8 +20,8 @@ struct Cache {
   std::optional<bool> devOverride;
 };
 
-Cache& TheCache() {
-  static Cache cache;
+BuildSettingCache& Cached() {
+  static BuildSettingCache cache;
   return cache;
 }
 
@@ -81,7 +81,7 @@ void BuildSetting::Parse(const engine::JsonAsset& asset, BuildSetting& into) {
 }
 
 const BuildSetting& BuildSetting::Instance() {
-  Cache& cache = TheCache();
+  BuildSettingCache& cache = Cached();
   if (cache.loaded && !cache.source.expired()) return cache.values;
   std::shared_ptr<const engine::JsonAsset> asset =
       engine::Resources::Load<engine::JsonAsset>(RESOURCE_PATH);
@@ -106,7 +106,7 @@ const BuildSetting& BuildSetting::Instance() {
 
 bool BuildSetting::IS_DEV() {
   const BuildSetting& instance = Instance();
-  const std::optional<bool>& forced = TheCache().devOverride;
+  const std::optional<bool>& forced = Cached().devOverride;
   return forced.has_value() ? *forced : instance._dev;
 }
 std::string BuildSetting::FIREBASE_URL() { return Instance()._url; }
@@ -139,8 +139,8 @@ std::string BuildSetting::APPOPEN_AD_ID() {
 }
 bool BuildSetting::RECORD_CALLS() { return Instance()._record_calls; }
 
-void BuildSetting::ResetCache() { TheCache() = Cache{}; }
+void BuildSetting::ResetCache() { Cached() = BuildSettingCache{}; }
 
-void BuildSetting::SetDevOverride(std::optional<bool> isDev) { TheCache().devOverride = isDev; }
+void BuildSetting::SetDevOverride(std::optional<bool> isDev) { Cached().devOverride = isDev; }
 
 }  // namespace Corvantis::BuildTools

@@ -31,7 +31,7 @@ std::mutex& CacheMutex() {
   static std::mutex mutex;
   return mutex;
 }
-FileCache& TheCache() {
+FileCache& TheSettingsFileCache() {
   static FileCache cache;
   return cache;
 }
@@ -96,7 +96,7 @@ std::string LocalSettings::Get(std::string_view key) {
   const std::filesystem::path file =
       std::filesystem::path(engine::Application::PersistentDataPath()) / FILE_NAME;
   std::lock_guard lock(CacheMutex());
-  FileCache& cache = TheCache();
+  FileCache& cache = TheSettingsFileCache();
   Refresh(cache, file);
   const auto found = cache.values.find(key);
   if (found == cache.values.end() || !found->is_string()) return {};

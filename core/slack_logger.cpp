@@ -30,7 +30,7 @@ namespace Corvantis::Core {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using OrderedJson = nlohmann::ordered_json;
 
 constexpr const char* OS_TAG = "aos";
 constexpr const char* ADDITIONAL_COLOR = "5040ff";
@@ -50,8 +50,8 @@ struct Endpoint {
   std::string channel;
 };
 
-Json Attachment(std::string_view color, std::string_view title, std::string_view text) {
-  Json attachment = Json::object();
+OrderedJson Attachment(std::string_view color, std::string_view title, std::string_view text) {
+  OrderedJson attachment = OrderedJson::object();
   attachment["color"] = color;
   attachment["title"] = title;
   attachment["text"] = text;
@@ -60,8 +60,8 @@ Json Attachment(std::string_view color, std::string_view title, std::string_view
 
 // Logged texts are the condition and stack trace of any error, so they may hold bytes that are
 // not UTF-8: those become U+FFFD instead of making the JSON writer throw.
-std::string DumpJson(const Json& json) {
-  return json.dump(-1, ' ', false, Json::error_handler_t::replace);
+std::string DumpJson(const OrderedJson& json) {
+  return json.dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
 }
 
 bool IsLoopbackHost(std::string_view host) {
@@ -179,7 +179,7 @@ struct SlackLogger::State {
   /// Hashes of the stack traces already reported; only grows.
   std::vector<std::uint32_t> reportHashValue;
   /// Extra attachments of every report, in the order added.
-  std::vector<Json> additionalDataList;
+  std::vector<OrderedJson> additionalDataList;
   std::string os = OS_TAG;
   std::optional<bool> _enabled;
   std::deque<Report> queue;
@@ -254,7 +254,7 @@ engine::Routine CoUploadScreenShot(std::shared_ptr<SlackLogger::State> state,
   engine::World* world = engine::World::Current();
   if (world == nullptr || state->closed) co_return;
   Endpoint endpoint;
-  Json attachments = Json::array();
+  OrderedJson attachments = OrderedJson::array();
   std::string os;
   {
     std::lock_guard lock(state->mutex);
@@ -262,7 +262,7 @@ engine::Routine CoUploadScreenShot(std::shared_ptr<SlackLogger::State> state,
     os = state->os;
     attachments.push_back(Attachment(CONDITION_COLOR, "Exception type", inCondition));
     attachments.push_back(Attachment(CALLSTACK_COLOR, "Callstack", inStackTrace));
-    for (const Json& extra : state->additionalDataList) attachments.push_back(extra);
+    for (const OrderedJson& extra : state->additionalDataList) attachments.push_back(extra);
   }
   if (endpoint.baseUrl.empty()) co_return;
   const std::string product = engine::Application::ProductName();

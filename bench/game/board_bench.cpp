@@ -40,7 +40,7 @@ namespace tc = Tessellon::Common;
 
 using bench::ReportAllocations;
 
-std::filesystem::path ScratchDir(const char* name) {
+std::filesystem::path SceneDataDir(const char* name) {
   const char* tmp = std::getenv("TESSELLON_TEST_TMP");
   std::filesystem::path dir =
       (tmp != nullptr && *tmp != '\0') ? std::filesystem::path(tmp)
@@ -207,7 +207,7 @@ struct GameSceneBench {
   std::optional<tc::LevelInfo> series;  // the first level of the shipped series
   std::string error;
 
-  explicit GameSceneBench(const char* name) : data(ScratchDir(name)) {
+  explicit GameSceneBench(const char* name) : data(SceneDataDir(name)) {
     // The sound renders offline, as in a headless run: a sound lasts as many frames as in
     // play, however fast the frames run.
     engine::AudioSettings audio = engine::AudioSystem::DefaultSettings();

@@ -34,7 +34,7 @@ constexpr std::size_t MAXIMUM_SKIPPED_KEYS_NAMED = 5;
 // Set-aside names tried (`.corrupt`, `.corrupt.1`, ...) before giving up.
 constexpr int MAXIMUM_ASIDE_NAMES = 1000;
 // The kernel's own bound on the links one lookup follows.
-constexpr int MAXIMUM_LINKS_FOLLOWED = 40;
+constexpr int MAXIMUM_STORE_LINKS_FOLLOWED = 40;
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF. The JSON writer
 // would refuse anything else, so it is refused at the door instead.
@@ -98,7 +98,7 @@ std::string_view TypeName(fs::file_type type) {
 // real file, so that a link the player made keeps leading to the preferences.
 fs::path RealFile(const fs::path& file) {
   fs::path current = file;
-  for (int followed = 0; followed < MAXIMUM_LINKS_FOLLOWED; ++followed) {
+  for (int followed = 0; followed < MAXIMUM_STORE_LINKS_FOLLOWED; ++followed) {
     std::error_code ec;
     if (!fs::is_symlink(current, ec)) return current;
     const fs::path next = fs::read_symlink(current, ec);
@@ -163,7 +163,7 @@ std::optional<fs::path> KeepAside(const fs::path& file, std::string_view bytes,
   return std::nullopt;
 }
 
-std::atomic<PreferenceStore*> g_current{nullptr};
+std::atomic<PreferenceStore*> g_currentStore{nullptr};
 std::atomic<bool> g_warnedNoStore{false};
 
 void WarnNoStore(std::string_view action) {
@@ -178,7 +178,7 @@ PreferenceStore::PreferenceStore(fs::path file) : _file(std::move(file)) { Load(
 
 PreferenceStore::~PreferenceStore() {
   PreferenceStore* self = this;
-  g_current.compare_exchange_strong(self, nullptr);
+  g_currentStore.compare_exchange_strong(self, nullptr);
 }
 
 void PreferenceStore::Load() {
@@ -423,19 +423,19 @@ bool PreferenceStore::Save() {
 bool PreferenceStore::FlushIfDirty() { return !_dirty || _file.empty() || Save(); }
 
 void Preferences::SetCurrent(PreferenceStore* store) {
-  g_current = store;
+  g_currentStore = store;
   g_warnedNoStore = false;
 }
 
-PreferenceStore* Preferences::Current() { return g_current; }
+PreferenceStore* Preferences::Current() { return g_currentStore; }
 
 int Preferences::GetInt(std::string_view key, int defaultValue) {
-  PreferenceStore* store = g_current;
+  PreferenceStore* store = g_currentStore;
   return store != nullptr ? store->GetInt(key, defaultValue) : defaultValue;
 }
 
 void Preferences::SetInt(std::string_view key, int value) {
-  if (PreferenceStore* store = g_current) {
+  if (PreferenceStore* store = g_currentStore) {
     store->SetInt(key, value);
   } else {
     WarnNoStore("SetInt");
@@ -443,12 +443,12 @@ void Preferences::SetInt(std::string_view key, int value) {
 }
 
 float Preferences::GetFloat(std::string_view key, float defaultValue) {
-  PreferenceStore* store = g_current;
+  PreferenceStore* store = g_currentStore;
   return store != nullptr ? store->GetFloat(key, defaultValue) : defaultValue;
 }
 
 void Preferences::SetFloat(std::string_view key, float value) {
-  if (PreferenceStore* store = g_current) {
+  if (PreferenceStore* store = g_currentStore) {
     store->SetFloat(key, value);
   } else {
     WarnNoStore("SetFloat");
@@ -456,12 +456,12 @@ void Preferences::SetFloat(std::string_view key, float value) {
 }
 
 std::string Preferences::GetString(std::string_view key, std::string_view defaultValue) {
-  PreferenceStore* store = g_current;
+  PreferenceStore* store = g_currentStore;
   return store != nullptr ? store->GetString(key, defaultValue) : std::string(defaultValue);
 }
 
 void Preferences::SetString(std::string_view key, std::string_view value) {
-  if (PreferenceStore* store = g_current) {
+  if (PreferenceStore* store = g_currentStore) {
     store->SetString(key, value);
   } else {
     WarnNoStore("SetString");
@@ -469,12 +469,12 @@ void Preferences::SetString(std::string_view key, std::string_view value) {
 }
 
 bool Preferences::HasKey(std::string_view key) {
-  PreferenceStore* store = g_current;
+  PreferenceStore* store = g_currentStore;
   return store != nullptr && store->HasKey(key);
 }
 
 void Preferences::DeleteKey(std::string_view key) {
-  if (PreferenceStore* store = g_current) {
+  if (PreferenceStore* store = g_currentStore) {
     store->DeleteKey(key);
   } else {
     WarnNoStore("DeleteKey");
@@ -482,7 +482,7 @@ void Preferences::DeleteKey(std::string_view key) {
 }
 
 void Preferences::DeleteAll() {
-  if (PreferenceStore* store = g_current) {
+  if (PreferenceStore* store = g_currentStore) {
     store->DeleteAll();
   } else {
     WarnNoStore("DeleteAll");
@@ -490,7 +490,7 @@ void Preferences::DeleteAll() {
 }
 
 bool Preferences::Save() {
-  if (PreferenceStore* store = g_current) return store->Save();
+  if (PreferenceStore* store = g_currentStore) return store->Save();
   WarnNoStore("Save");
   return false;
 }

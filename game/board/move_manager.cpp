@@ -16,7 +16,7 @@ namespace {
 
 // A callback from a unit's routine never comes once the unit is gone or hidden (hiding stops
 // its routines): such a wait is abandoned instead of hanging the move.
-bool CanCallBack(const engine::Behaviour* unit) {
+bool UnitCanCallBack(const engine::Behaviour* unit) {
   return unit != nullptr && unit->GetGameObject()->ActiveInHierarchy();
 }
 
@@ -72,7 +72,7 @@ engine::Routine MoveManager::CoTurnToward(engine::Vector3 endPos) {
   }
   const engine::Vector3 from = player->GetTransform()->Position();
   player->Turn(engine::LookRotation(endPos - from, engine::VECTOR3_UP), BeginWait());
-  while (!_waitDone && CanCallBack(_player.Get())) co_await engine::NextFrame{};
+  while (!_waitDone && UnitCanCallBack(_player.Get())) co_await engine::NextFrame{};
   if (!_waitDone) engine::Debug::LogWarning("[MoveManager - MovePlayer] the hero left mid-turn");
 }
 
@@ -80,7 +80,7 @@ engine::Routine MoveManager::CoRunTo(engine::Vector3 dest, const Action* moveAct
   PlayerUnit* player = _player.Get();
   if (player == nullptr) co_return;
   player->MoveAttack(dest, BeginWait());
-  while (!_waitDone && CanCallBack(_player.Get())) {
+  while (!_waitDone && UnitCanCallBack(_player.Get())) {
     if (moveAction != nullptr && *moveAction) (*moveAction)();
     co_await engine::NextFrame{};
   }
@@ -132,7 +132,7 @@ engine::Routine MoveManager::CoMove_Mining(engine::Vector3 endPos, Action moveAc
     s->ShowDeath(engine::Vector3{0.0f, 0.0f, 0.0f}, BeginWait(), [hero] {
       if (PlayerUnit* p = hero.Get(); p != nullptr) p->MoveMiningStep();
     });
-    while (!_waitDone && CanCallBack(stone.Get())) co_await engine::NextFrame{};
+    while (!_waitDone && UnitCanCallBack(stone.Get())) co_await engine::NextFrame{};
     if (!_waitDone) {
       engine::Debug::LogWarning(
           "[MoveManager - MovePlayer_Mining] a stone went away before it broke");

@@ -10,7 +10,7 @@ namespace Tessellon::Common {
 
 namespace {
 
-void SetShown(const engine::Ref<engine::GameObject>& object, bool shown) {
+void SetStarsShown(const engine::Ref<engine::GameObject>& object, bool shown) {
   if (engine::GameObject* go = object.Get(); go != nullptr) go->SetActive(shown);
 }
 
@@ -36,7 +36,7 @@ void ParView::Show(int swipes, int par, int hints, const ParRecord::Outcome& rec
     fmt::format_to(std::back_inserter(_swipesText), "Swipes {}", swipes);
   }
   SetLabel(TMP_Swipes, _swipesText);
-  SetShown(GO_Stars, par >= 1 && swipes <= par);
+  SetStarsShown(GO_Stars, par >= 1 && swipes <= par);
   _bestText.clear();
   if (kept) {
     if (record.improved && record.previous) {
@@ -56,7 +56,7 @@ void ParView::Show(int swipes, int par, int hints, const ParRecord::Outcome& rec
 void ParView::Hide() {
   SetLabel(TMP_Swipes, "");
   SetLabel(TMP_Best, "");
-  SetShown(GO_Stars, false);
+  SetStarsShown(GO_Stars, false);
 }
 
 bool ParView::StarsShown() const {

@@ -15,7 +15,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Corvantis::Core::ExtensionMethod;
+using CoreExtensionMethod = Corvantis::Core::ExtensionMethod;
 using Corvantis::Core::FileSaveUtil;
 using Corvantis::Core::LocalDateTime;
 using engine::LogType;
@@ -26,8 +26,8 @@ using FileSaveUtilTest = test::UserFixture;
 TEST_F(FileSaveUtilTest, EncodedAndPlainRoundTrips) {
   const std::string text = "{\"nick\":\"\xEA\xB9\x80\"}";
   ASSERT_TRUE(FileSaveUtil::Save("Notes", text, true, true));
-  const fs::path encoded = dir / ExtensionMethod::EncodeToBase64("Notes");
-  EXPECT_EQ(test::ReadFileText(encoded), ExtensionMethod::EncodeToBase64(text));
+  const fs::path encoded = dir / CoreExtensionMethod::EncodeToBase64("Notes");
+  EXPECT_EQ(test::ReadFileText(encoded), CoreExtensionMethod::EncodeToBase64(text));
   EXPECT_EQ(FileSaveUtil::Load("Notes", true, true), text);
 
   ASSERT_TRUE(FileSaveUtil::Save("plain.txt", text, false, false));

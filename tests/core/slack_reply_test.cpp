@@ -8,13 +8,13 @@ namespace {
 
 using Corvantis::Core::SlackReply;
 
-struct Case {
+struct ReplyCase {
   const char* name;
   const char* body;
   SlackReply expected;
 };
 
-const Case CASES[] = {
+const ReplyCase CASES[] = {
     {"posted", R"({"ok":true,"channel":"C1","ts":"1503435956.000247","message":{"ts":"9"}})",
      {true, true, "", "1503435956.000247"}},
     {"refused", R"({"ok":false,"error":"invalid_auth"})", {true, false, "invalid_auth", ""}},
@@ -27,7 +27,7 @@ const Case CASES[] = {
     {"not utf-8", "{\"ok\":false,\"error\":\"\xff\"}", {}},
 };
 
-class SlackReplyRead : public ::testing::TestWithParam<Case> {};
+class SlackReplyRead : public ::testing::TestWithParam<ReplyCase> {};
 
 TEST_P(SlackReplyRead, KeepsTheMembersItActsOn) {
   const SlackReply reply = SlackReply::Read(GetParam().body);

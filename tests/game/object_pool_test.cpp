@@ -31,7 +31,7 @@ class DisableProbe : public engine::Behaviour {
   void OnDisable() override { positionAtDisable = GetTransform()->Position(); }
 };
 
-TemplateRef MakeTemplate(const char* name) {
+TemplateRef MakeProbeTemplate(const char* name) {
   return engine::Template::Create(name,
                                   [](GameObject& root) { root.AddComponent<DisableProbe>(); });
 }
@@ -93,7 +93,7 @@ TEST(ObjectPool, InitMakesItsInstancesAtTheFirstUse) {
 
 TEST(ObjectPool, HandsOutFirstInFirstOutAndGrowsOnDemand) {
   test::TestWorld tw;
-  const TemplateRef enemy = MakeTemplate("Enemy");
+  const TemplateRef enemy = MakeProbeTemplate("Enemy");
   auto* pool = MakePool<EnemyPool>(*tw, 3, {enemy});
   engine::Transform* poolTf = pool->GetTransform();
   ASSERT_EQ(poolTf->ChildCount(), 3u);
@@ -127,7 +127,7 @@ TEST(ObjectPool, HandsOutFirstInFirstOutAndGrowsOnDemand) {
 
 TEST(ObjectPool, SteadyCyclesWrapTheQueueWithoutLosingOrder) {
   test::TestWorld tw;
-  const TemplateRef coin = MakeTemplate("Coin");
+  const TemplateRef coin = MakeProbeTemplate("Coin");
   auto* pool = MakePool<MoneyGamePool>(*tw, 4, {coin});
   std::vector<GameObject*> expected;
   for (std::size_t i = 0; i < 4; ++i) {
@@ -163,7 +163,7 @@ TEST(ObjectPool, ReturnedInstancesAreParkedUnderThePoolAtTheOriginAndHidden) {
   for (const ParkCase& c : cases) {
     SCOPED_TRACE(c.name);
     test::TestWorld tw;
-    const TemplateRef key = MakeTemplate("Thing");
+    const TemplateRef key = MakeProbeTemplate("Thing");
     ObjectPoolBase* pool = c.make(*tw, key);
     // The pool itself stands somewhere else, turned: parking is in world space.
     pool->GetTransform()->SetPositionAndRotation(Vector3(5.0f, 1.0f, 2.0f),
@@ -195,8 +195,8 @@ TEST(ObjectPool, ReturnedInstancesAreParkedUnderThePoolAtTheOriginAndHidden) {
 TEST(ObjectPool, EmptyEntriesAreSkippedAndUninitialisedPoolsGiveNothing) {
   test::LogCapture log;
   test::TestWorld tw;
-  const TemplateRef a = MakeTemplate("A");
-  const TemplateRef b = MakeTemplate("B");
+  const TemplateRef a = MakeProbeTemplate("A");
+  const TemplateRef b = MakeProbeTemplate("B");
 
   auto* idle = tw->CreateGameObject("Idle")->AddComponent<EnemyPool>();
   idle->SetKeyPrefabs({a});
@@ -211,7 +211,7 @@ TEST(ObjectPool, EmptyEntriesAreSkippedAndUninitialisedPoolsGiveNothing) {
   EXPECT_EQ(fromB->SourceTemplate(), b);
 
   // A template the pool does not serve: reported, nothing handed out or taken in.
-  const TemplateRef stranger = MakeTemplate("Stranger");
+  const TemplateRef stranger = MakeProbeTemplate("Stranger");
   EXPECT_EQ(pool->GetObject(stranger), nullptr);
   pool->ReturnObject(stranger, fromB);
   EXPECT_TRUE(fromB->ActiveSelf());
@@ -221,7 +221,7 @@ TEST(ObjectPool, EmptyEntriesAreSkippedAndUninitialisedPoolsGiveNothing) {
 TEST(ObjectPool, AnInstanceReturnedTwiceIsQueuedOnce) {
   test::LogCapture log;
   test::TestWorld tw;
-  const TemplateRef coin = MakeTemplate("Coin");
+  const TemplateRef coin = MakeProbeTemplate("Coin");
   auto* pool = MakePool<MoneyGamePool>(*tw, 1, {coin});
   GameObject* first = pool->GetObject(coin);
   GameObject* second = pool->GetObject(coin);  // made on demand
@@ -238,7 +238,7 @@ TEST(ObjectPool, AnInstanceReturnedTwiceIsQueuedOnce) {
 
 TEST(ObjectPool, InstancesDestroyedWhileIdleAreNotHandedOut) {
   test::TestWorld tw;
-  const TemplateRef a = MakeTemplate("A");
+  const TemplateRef a = MakeProbeTemplate("A");
   auto* pool = MakePool<EnemyPool>(*tw, 2, {a});
   GameObject* second = pool->GetTransform()->GetChild(1)->GetGameObject();
   tw->DestroyImmediate(pool->GetTransform()->GetChild(0)->GetGameObject());
@@ -250,8 +250,8 @@ TEST(ObjectPool, InstancesDestroyedWhileIdleAreNotHandedOut) {
 
 TEST(ObjectPool, FirstInitRegistersEachPoolAndTheWallPoolKnowsItsDefault) {
   test::TestWorld tw;
-  const TemplateRef wall = MakeTemplate("Wall");
-  const TemplateRef pillar = MakeTemplate("Pillar");
+  const TemplateRef wall = MakeProbeTemplate("Wall");
+  const TemplateRef pillar = MakeProbeTemplate("Pillar");
   auto* first = MakePool<WallPool>(*tw, 0, {wall, pillar});
   auto* second = MakePool<WallPool>(*tw, 0, {pillar});
   EXPECT_EQ(WallPool::Instance(), first);

@@ -25,7 +25,7 @@ using engine::GameObject;
 using engine::TemplateRef;
 using namespace Tessellon::Common;
 
-TemplateRef MakeTemplate(const char* name) {
+TemplateRef MakeEmptyTemplate(const char* name) {
   return engine::Template::Create(name, [](GameObject&) {});
 }
 
@@ -50,9 +50,9 @@ class SwaperFixture : public ::testing::Test {
 
   test::LogCapture log;
   test::TestWorld tw;
-  TemplateRef sabrelA = MakeTemplate("SabrelA"), sabrelB = MakeTemplate("SabrelB");
-  TemplateRef moneyA = MakeTemplate("MoneyA"), moneyB = MakeTemplate("MoneyB");
-  TemplateRef miningA = MakeTemplate("MiningA"), miningB = MakeTemplate("MiningB");
+  TemplateRef sabrelA = MakeEmptyTemplate("SabrelA"), sabrelB = MakeEmptyTemplate("SabrelB");
+  TemplateRef moneyA = MakeEmptyTemplate("MoneyA"), moneyB = MakeEmptyTemplate("MoneyB");
+  TemplateRef miningA = MakeEmptyTemplate("MiningA"), miningB = MakeEmptyTemplate("MiningB");
   GameManager* manager = nullptr;
   PrefabSwaper* swaper = nullptr;
 };
@@ -103,7 +103,7 @@ TEST_F(SwaperFixture, UnequalListsBuildNoMapAndEverySwapFailsWithItsMessages) {
 
 TEST_F(SwaperFixture, AnUnmappedTemplateIsReportedAndGetsNoInstance) {
   swaper->Init();
-  const TemplateRef stranger = MakeTemplate("Stranger");
+  const TemplateRef stranger = MakeEmptyTemplate("Stranger");
   manager->Mode = GameMode::Money;
   EXPECT_EQ(swaper->GetSwapObjectFromPool(stranger), nullptr);
   EXPECT_EQ(log.Count(engine::LogType::Error, fmt::format(NO_MATCH, "Stranger", "Money")), 1);

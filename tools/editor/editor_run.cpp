@@ -136,14 +136,18 @@ nlohmann::json SessionReport(EditorSession& session) {
   for (int row = 0; row < s.Height; ++row) {
     std::string text;
     for (int col = 0; col < s.Width; ++col) {
-      const Tessellon::Common::CellInfo& cell = *document.Cell(row, col);
-      switch (cell.Type) {
+      const Tessellon::Common::CellInfo* cell = document.Cell(row, col);
+      if (cell == nullptr) {
+        text += '?';
+        continue;
+      }
+      switch (cell->Type) {
         case TileKeyType::None: text += '.'; break;
         case TileKeyType::Player: text += 'H'; break;
         case TileKeyType::Wall: text += '#'; break;
         case TileKeyType::Enemy:
-          text += cell.IsBoss ? 'B' : 'e';
-          enemies.push_back({{"cell", {row, col}}, {"level", cell.Level}, {"boss", cell.IsBoss}});
+          text += cell->IsBoss ? 'B' : 'e';
+          enemies.push_back({{"cell", {row, col}}, {"level", cell->Level}, {"boss", cell->IsBoss}});
           break;
         default: text += '?'; break;
       }

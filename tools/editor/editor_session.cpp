@@ -219,6 +219,7 @@ void EditorSession::ChangeSelectedLevel(int delta) {
     if (cell != nullptr && cell->Type == Tessellon::Common::TileKeyType::Enemy) {
       _document.SetEnemyLevel(_selected->x, _selected->y, cell->Level + delta);
       const Tessellon::Common::CellInfo* now = _document.Cell(_selected->x, _selected->y);
+      if (now == nullptr) return;
       SetBrushLevel(now->Level);
       Say(fmt::format("{} at {},{} is level {}", now->IsBoss ? "boss" : "enemy", _selected->x,
                       _selected->y, now->Level));

@@ -693,12 +693,12 @@ void EditorView::PlaceEnemyLabels() {
   std::size_t used = 0;
   for (int row = 0; row < document.Height(); ++row) {
     for (int col = 0; col < document.Width(); ++col) {
-      const CellInfo& cell = *document.Cell(row, col);
-      if (cell.Type != TileKeyType::Enemy) continue;
+      const CellInfo* cell = document.Cell(row, col);
+      if (cell == nullptr || cell->Type != TileKeyType::Enemy) continue;
       const engine::Camera* camera = ViewingCamera();
       if (camera == nullptr) continue;
       Vector3 top = CellCentre(row, col);
-      top.y = cell.IsBoss ? 1.45f : 1.1f;
+      top.y = cell->IsBoss ? 1.45f : 1.1f;
       const Vector3 p = camera->WorldToScreenPoint(top);
       if (used == _enemyLabels.size()) {
         engine::RectTransform* rect = ModelKit::Rect(_labelRoot.Get(), "Tag", {0.0f, 0.0f}, {0.0f, 0.0f}, {46.0f, 20.0f});
@@ -709,8 +709,8 @@ void EditorView::PlaceEnemyLabels() {
       }
       engine::Label* label = _enemyLabels[used++].Get();
       if (label == nullptr) continue;
-      label->SetText(fmt::format("{}{}", cell.IsBoss ? "B " : "Lv ", cell.Level));
-      label->SetColor(cell.IsBoss ? WARN : TEXT);
+      label->SetText(fmt::format("{}{}", cell->IsBoss ? "B " : "Lv ", cell->Level));
+      label->SetColor(cell->IsBoss ? WARN : TEXT);
       Transform* tag = label->GetTransform()->Parent();
       auto* rect = tag != nullptr ? tag->GetGameObject()->GetComponent<engine::RectTransform>() : nullptr;
       if (rect == nullptr) continue;

@@ -17,7 +17,7 @@ int g_liveContexts = 0;
 
 std::string EglErrorText() { return fmt::format("EGL error 0x{:04X}", eglGetError()); }
 
-void SetError(std::string* error, std::string text) {
+void SetContextError(std::string* error, std::string text) {
   if (error != nullptr) *error = "[EglOffscreenContext] " + std::move(text);
 }
 
@@ -26,7 +26,7 @@ void SetError(std::string* error, std::string text) {
 std::unique_ptr<EglOffscreenContext> EglOffscreenContext::Create(int width, int height,
                                                                  std::string* error) {
   if (width < 1 || height < 1) {
-    SetError(error, fmt::format("bad size {}×{}", width, height));
+    SetContextError(error, fmt::format("bad size {}×{}", width, height));
     return nullptr;
   }
   // The driver starts its worker threads with the display and the context: they are its own.
@@ -34,14 +34,14 @@ std::unique_ptr<EglOffscreenContext> EglOffscreenContext::Create(int width, int 
   const char* extensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
   if (extensions == nullptr || std::string_view(extensions).find("EGL_MESA_platform_surfaceless") ==
                                    std::string_view::npos) {
-    SetError(error,
+    SetContextError(error,
              "the EGL library offers no surfaceless platform (EGL_MESA_platform_surfaceless)");
     return nullptr;
   }
   auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
       eglGetProcAddress("eglGetPlatformDisplayEXT"));
   if (getPlatformDisplay == nullptr) {
-    SetError(error, "eglGetPlatformDisplayEXT is missing");
+    SetContextError(error, "eglGetPlatformDisplayEXT is missing");
     return nullptr;
   }
   EGLDisplay display =
@@ -49,7 +49,7 @@ std::unique_ptr<EglOffscreenContext> EglOffscreenContext::Create(int width, int 
   EGLint major = 0;
   EGLint minor = 0;
   if (display == EGL_NO_DISPLAY || eglInitialize(display, &major, &minor) != EGL_TRUE) {
-    SetError(error, "cannot open the surfaceless EGL display: " + EglErrorText());
+    SetContextError(error, "cannot open the surfaceless EGL display: " + EglErrorText());
     return nullptr;
   }
   ++g_liveContexts;  // the display is initialised from here on
@@ -57,7 +57,7 @@ std::unique_ptr<EglOffscreenContext> EglOffscreenContext::Create(int width, int 
   context->_display = display;
 
   if (eglBindAPI(EGL_OPENGL_ES_API) != EGL_TRUE) {
-    SetError(error, "cannot select OpenGL ES: " + EglErrorText());
+    SetContextError(error, "cannot select OpenGL ES: " + EglErrorText());
     return nullptr;
   }
   // No surface is ever made, so any surface type will do (the default asks for windows).
@@ -67,19 +67,19 @@ std::unique_ptr<EglOffscreenContext> EglOffscreenContext::Create(int width, int 
   EGLint configCount = 0;
   if (eglChooseConfig(display, configAttributes, &config, 1, &configCount) != EGL_TRUE ||
       configCount < 1) {
-    SetError(error, "no EGL configuration renders OpenGL ES 3: " + EglErrorText());
+    SetContextError(error, "no EGL configuration renders OpenGL ES 3: " + EglErrorText());
     return nullptr;
   }
   const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0,
                                       EGL_NONE};
   EGLContext egl = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttributes);
   if (egl == EGL_NO_CONTEXT) {
-    SetError(error, "cannot create an OpenGL ES 3 context: " + EglErrorText());
+    SetContextError(error, "cannot create an OpenGL ES 3 context: " + EglErrorText());
     return nullptr;
   }
   context->_context = egl;
   if (eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, egl) != EGL_TRUE) {
-    SetError(error, "cannot make the context current without a surface: " + EglErrorText());
+    SetContextError(error, "cannot make the context current without a surface: " + EglErrorText());
     return nullptr;
   }
   context->_width = width;
@@ -118,8 +118,8 @@ bool EglOffscreenContext::CreateFramebuffer(std::string* error) {
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _depthBuffer);
   const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
   if (status != GL_FRAMEBUFFER_COMPLETE) {
-    SetError(error, fmt::format("the {}×{} framebuffer is incomplete (0x{:04X})", _width, _height,
-                                status));
+    SetContextError(error, fmt::format("the {}×{} framebuffer is incomplete (0x{:04X})", _width,
+                                       _height, status));
     DestroyFramebuffer();
     return false;
   }

@@ -38,7 +38,7 @@ constexpr std::size_t BODY_COLLIDER_CAPACITY = 4;
 constexpr int MANIFOLD_POOL_SIZE = 256;
 constexpr int ALGORITHM_POOL_SIZE = 512;
 
-bool IsFinite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 btVector3 LinearFactor(RigidbodyConstraints c) {
   return btVector3(HasAll(c, RigidbodyConstraints::FreezePositionX) ? 0.0f : 1.0f,
@@ -176,7 +176,7 @@ BulletScene::~BulletScene() {
 }
 
 void BulletScene::SetGravity(Vector3 gravity) {
-  if (!IsFinite(gravity)) {
+  if (!Finite(gravity)) {
     Debug::LogWarning("[PhysicsWorld] SetGravity ignored: the gravity is not finite");
     return;
   }
@@ -974,7 +974,7 @@ void BulletScene::WriteBack() {
 
 bool BulletScene::Raycast(Vector3 origin, Vector3 direction, float maxDistance, RaycastHit& hit,
                           std::uint32_t layerMask) {
-  if (!IsFinite(origin) || !IsFinite(direction) || std::isnan(maxDistance)) {
+  if (!Finite(origin) || !Finite(direction) || std::isnan(maxDistance)) {
     Debug::LogWarning("[PhysicsWorld] Raycast ignored: origin, direction or distance is not finite");
     return false;
   }

@@ -14,7 +14,7 @@
 namespace engine {
 namespace {
 
-constexpr std::size_t RESERVED_CHARACTERS = 256;
+constexpr std::size_t RESERVED_LAYOUT_CHARACTERS = 256;
 constexpr std::size_t RESERVED_LINES = 16;
 // Horizontal shift of an italic glyph per unit of height above the baseline.
 constexpr float ITALIC_SLANT = 0.2f;
@@ -100,7 +100,7 @@ struct TextGenerator::Scratch {
   };
 
   Scratch() {
-    chars.reserve(RESERVED_CHARACTERS);
+    chars.reserve(RESERVED_LAYOUT_CHARACTERS);
     lines.reserve(RESERVED_LINES);
   }
 

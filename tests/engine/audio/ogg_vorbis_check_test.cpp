@@ -134,13 +134,13 @@ TEST(OggVorbisCheck, BoundsTheLengthByThePackets) {
   EXPECT_NE(error.find("more than its packets hold"), std::string::npos) << error;
 }
 
-struct Case {
+struct RefusalCase {
   const char* name;
   std::function<Bytes()> make;
   const char* reason;  // part of the refusal
 };
 
-const Case CASES[] = {
+const RefusalCase CASES[] = {
     {"damaged audio page", [] { Bytes b = Tone(); b.back() ^= 1; return b; },
      "page 3 is damaged"},
     {"cut inside a page", [] { Bytes b = Tone(); b.erase(b.end() - 9, b.end()); return b; },
@@ -188,7 +188,7 @@ const Case CASES[] = {
      "codec setup asks for"},
 };
 
-class OggVorbisRefusal : public ::testing::TestWithParam<Case> {};
+class OggVorbisRefusal : public ::testing::TestWithParam<RefusalCase> {};
 
 TEST_P(OggVorbisRefusal, SaysWhy) {
   EXPECT_NE(Refusal(GetParam().make()).find(GetParam().reason), std::string::npos)

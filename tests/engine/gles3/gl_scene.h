@@ -19,6 +19,13 @@
 
 namespace test {
 
+// Pure colours the drawing tests paint and read back.
+inline constexpr engine::Color32 RED{255, 0, 0, 255};
+inline constexpr engine::Color32 GREEN{0, 255, 0, 255};
+inline constexpr engine::Color32 BLUE{0, 0, 255, 255};
+inline constexpr engine::Color32 WHITE{255, 255, 255, 255};
+inline constexpr engine::Color32 BLACK{0, 0, 0, 255};
+
 class GlScene : public ::testing::Test {
  protected:
   static constexpr int WIDTH = 96;

@@ -18,8 +18,7 @@ using engine::Color32;
 using engine::GlesDevice;
 using engine::GlesShaderSources;
 using engine::Vector3;
-
-constexpr Color32 RED{255, 0, 0, 255};
+using test::RED;
 
 class GlesDeviceTest : public test::GlScene {};
 

@@ -11,10 +11,9 @@ namespace {
 using engine::Color;
 using engine::Color32;
 using engine::Vector3;
-
-constexpr Color32 RED{255, 0, 0, 255};
-constexpr Color32 GREEN{0, 255, 0, 255};
-constexpr Color32 BLUE{0, 0, 255, 255};
+using test::BLUE;
+using test::GREEN;
+using test::RED;
 
 // A red line across the view at the camera's height, in front of it.
 class Crossbar : public engine::Behaviour, public engine::GuideDrawer {

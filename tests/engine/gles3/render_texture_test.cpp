@@ -10,10 +10,9 @@ namespace {
 using engine::Color;
 using engine::Color32;
 using engine::Vector3;
-
-constexpr Color32 RED{255, 0, 0, 255};
-constexpr Color32 GREEN{0, 255, 0, 255};
-constexpr Color32 BLACK{0, 0, 0, 255};
+using test::BLACK;
+using test::GREEN;
+using test::RED;
 
 class RenderTextureDrawing : public test::GlScene {
  protected:

@@ -13,11 +13,10 @@ using engine::Color;
 using engine::Color32;
 using engine::PrimitiveType;
 using engine::Vector3;
-
-constexpr Color32 RED{255, 0, 0, 255};
-constexpr Color32 GREEN{0, 255, 0, 255};
-constexpr Color32 BLUE{0, 0, 255, 255};
-constexpr Color32 WHITE{255, 255, 255, 255};
+using test::BLUE;
+using test::GREEN;
+using test::RED;
+using test::WHITE;
 
 class SceneDrawing : public test::GlScene {};
 

@@ -12,12 +12,11 @@ namespace {
 using engine::Color32;
 using engine::Rect;
 using engine::UiMesh;
-
-constexpr Color32 RED{255, 0, 0, 255};
-constexpr Color32 GREEN{0, 255, 0, 255};
-constexpr Color32 BLUE{0, 0, 255, 255};
-constexpr Color32 WHITE{255, 255, 255, 255};
-constexpr Color32 BLACK{0, 0, 0, 255};
+using test::BLACK;
+using test::BLUE;
+using test::GREEN;
+using test::RED;
+using test::WHITE;
 
 class UiDrawing : public test::GlScene {
  protected:

@@ -28,7 +28,7 @@ Rect InParent(const RectTransform* child) {
   return Rect{p.x + r.x, p.y + r.y, r.width, r.height};
 }
 
-void ExpectRect(const Rect& actual, const Rect& expected) {
+void ExpectLaidOutRect(const Rect& actual, const Rect& expected) {
   EXPECT_NEAR(actual.x, expected.x, 1e-3f);
   EXPECT_NEAR(actual.y, expected.y, 1e-3f);
   EXPECT_NEAR(actual.width, expected.width, 1e-3f);
@@ -78,7 +78,7 @@ TEST_P(LayoutGroupRowTest, PlacesChildren) {
   scene.Driver().RunFrame();
   for (std::size_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
-    ExpectRect(InParent(children[i]), c.expected[i]);
+    ExpectLaidOutRect(InParent(children[i]), c.expected[i]);
   }
 }
 
@@ -120,7 +120,7 @@ TEST_F(LayoutGroupTest, LayoutElementsShareMinimumPreferredAndFlexibleSpace) {
   EXPECT_NEAR(InParent(children[0]).width, 100.0f, 1e-3f);
   EXPECT_NEAR(InParent(children[1]).x, 118.0f, 1e-3f);
   EXPECT_NEAR(InParent(children[1]).width, 262.0f, 1e-3f);
-  ExpectRect(InParent(children[2]), {0, 0, 70, 20});  // left where it was
+  ExpectLaidOutRect(InParent(children[2]), {0, 0, 70, 20});  // left where it was
 
   // Too little room: preferred sizes shrink towards the minimums.
   fixed->SetMinWidth(20);
@@ -156,8 +156,8 @@ TEST(VerticalLayoutGroup, StacksChildrenTopToBottom) {
   RectTransform* first = scene.MakeRect("First", column, {0, 0, 80, 40});
   RectTransform* second = scene.MakeRect("Second", column, {0, 0, 60, 20});
   scene.Driver().RunFrame();
-  ExpectRect(InParent(first), {4, 300 - 10 - 40, 80, 40});
-  ExpectRect(InParent(second), {4, 300 - 10 - 40 - 5 - 20, 60, 20});
+  ExpectLaidOutRect(InParent(first), {4, 300 - 10 - 40, 80, 40});
+  ExpectLaidOutRect(InParent(second), {4, 300 - 10 - 40 - 5 - 20, 60, 20});
 }
 
 /// The lowest point of a label's glyphs, in its rectangle's space.

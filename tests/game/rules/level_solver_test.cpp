@@ -17,7 +17,7 @@ using namespace Tessellon::Common;
 
 // A board drawn as rows of tokens, the top row first: "." floor, "#" wall, "P" the hero,
 // "e" an ordinary enemy, "B<n>" a boss of level n, "?" a tile of unknown type.
-LevelInfo Board(const std::vector<std::string>& rows) {
+LevelInfo Grid(const std::vector<std::string>& rows) {
   static const engine::TemplateRef enemy = engine::Template::Create("Enemy", {});
   static const engine::TemplateRef boss = engine::Template::Create("Boss", {});
   LevelInfo level;
@@ -54,7 +54,7 @@ LevelInfo Board(const std::vector<std::string>& rows) {
   return level;
 }
 
-struct Case {
+struct SolverCase {
   const char* name;
   std::vector<std::string> rows;
   LevelSolver::Result result;
@@ -62,11 +62,11 @@ struct Case {
   std::uint64_t lines;
 };
 
-class SolverCases : public testing::TestWithParam<Case> {};
+class SolverCases : public testing::TestWithParam<SolverCase> {};
 
 TEST_P(SolverCases, FindTheKnownOptimum) {
-  const Case& c = GetParam();
-  const RuleBoard board(Board(c.rows));
+  const SolverCase& c = GetParam();
+  const RuleBoard board(Grid(c.rows));
   const LevelSolver::Solution s = LevelSolver::Solve(board);
   ASSERT_EQ(s.result, c.result);
   if (c.result != LevelSolver::Result::Solved) return;
@@ -83,30 +83,34 @@ INSTANTIATE_TEST_SUITE_P(
     TinyBoards, SolverCases,
     testing::Values(
         // Two enemies lift the level to 3 on the way: the boss of 3 falls in the same slide.
-        Case{"BossBeatenMidSlide", {"P e e B3 ."}, LevelSolver::Result::Solved, 1, 1},
+        SolverCase{"BossBeatenMidSlide", {"P e e B3 ."}, LevelSolver::Result::Solved, 1, 1},
         // Four enemies give at most level 5; the boss asks 6 wherever the hero meets it.
-        Case{"BossTooStrongOnEveryRoute", {"e . e", ". B6 .", "e P e"},
-             LevelSolver::Result::Unsolvable, 0, 0},
+        SolverCase{"BossTooStrongOnEveryRoute", {"e . e", ". B6 .", "e P e"},
+                   LevelSolver::Result::Unsolvable, 0, 0},
         // The boss of 3 asks for both enemies of the left column first.
-        Case{"BossAfterGathering", {"e # .", "e # .", "P B3 e"}, LevelSolver::Result::Solved, 3, 1},
+        SolverCase{"BossAfterGathering", {"e # .", "e # .", "P B3 e"},
+                   LevelSolver::Result::Solved, 3, 1},
         // Up or down shuts the hero into the right column for good, the middle enemy out of
         // reach: only left first clears.
-        Case{"OneWayTrapAvoided", {". # .", ". e P", ". # e"}, LevelSolver::Result::Solved, 3, 1},
-        Case{"ClearedByTheFirstSwipe", {"P e e"}, LevelSolver::Result::Solved, 1, 1},
+        SolverCase{"OneWayTrapAvoided", {". # .", ". e P", ". # e"},
+                   LevelSolver::Result::Solved, 3, 1},
+        SolverCase{"ClearedByTheFirstSwipe", {"P e e"}, LevelSolver::Result::Solved, 1, 1},
         // No enemy at all: the first swipe that moves clears the level; none moves here.
-        Case{"NoEnemyClearsOnTheFirstMove", {"P ."}, LevelSolver::Result::Solved, 1, 1},
-        Case{"NoEnemyAndNoMove", {"P"}, LevelSolver::Result::Unsolvable, 0, 0},
+        SolverCase{"NoEnemyClearsOnTheFirstMove", {"P ."}, LevelSolver::Result::Solved, 1, 1},
+        SolverCase{"NoEnemyAndNoMove", {"P"}, LevelSolver::Result::Unsolvable, 0, 0},
         // The enemy behind the boss is reached only once the boss of 2 falls.
-        Case{"EnemyOnlyAfterABoss", {"e # . .", "P B2 e #"}, LevelSolver::Result::Solved, 3, 1},
+        SolverCase{"EnemyOnlyAfterABoss", {"e # . .", "P B2 e #"},
+                   LevelSolver::Result::Solved, 3, 1},
         // Right then up, or up then right.
-        Case{"TwoOptimalLines", {". e", "P ."}, LevelSolver::Result::Solved, 2, 2},
+        SolverCase{"TwoOptimalLines", {". e", "P ."}, LevelSolver::Result::Solved, 2, 2},
         // The unknown tiles are crossed: the slide ends on the enemy's cell, not past it.
-        Case{"UnknownTilesCrossed", {"P ? e ?", "# # . #"}, LevelSolver::Result::Solved, 1, 1}),
-    [](const testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
+        SolverCase{"UnknownTilesCrossed", {"P ? e ?", "# # . #"},
+                   LevelSolver::Result::Solved, 1, 1}),
+    [](const testing::TestParamInfo<SolverCase>& param) { return std::string(param.param.name); });
 
 TEST(RuleBoard, PlaysTheCornersOfTheRule) {
   // Unknown tiles are crossed but never stopped on; a boss equal to the level wins.
-  const RuleBoard board(Board({"P ? B2 ? e ?"}));
+  const RuleBoard board(Grid({"P ? B2 ? e ?"}));
   std::vector<std::uint64_t> none(1, 0);
   std::vector<int> claimed;
   RuleBoard::SwipeResult r =
@@ -117,14 +121,14 @@ TEST(RuleBoard, PlaysTheCornersOfTheRule) {
   EXPECT_EQ(claimed, (std::vector<int>{0, 1}));
 
   // One level short of the boss: lost, and the enemy before the boss is still claimed.
-  const RuleBoard short_(Board({"P e B3 e"}));
+  const RuleBoard short_(Grid({"P e B3 e"}));
   r = short_.Play(short_.Start(), 1, 3, SwipeRule::Direction::Right, none, claimed);
   EXPECT_EQ(r.outcome, SwipeRule::Outcome::Lost);
   EXPECT_EQ(claimed, (std::vector<int>{0}));
 
   // Claimed enemies are passed over and add nothing; the slide may stop on them.
   std::vector<std::uint64_t> first(1, 0b01);
-  const RuleBoard row(Board({"P e e"}));
+  const RuleBoard row(Grid({"P e e"}));
   r = row.Play(row.Start(), 2, 1, SwipeRule::Direction::Right, first, claimed);
   EXPECT_EQ(r.outcome, SwipeRule::Outcome::Cleared);
   EXPECT_EQ(r.level, 3);
@@ -136,7 +140,7 @@ TEST(RuleBoard, PlaysTheCornersOfTheRule) {
   EXPECT_TRUE(claimed.empty());
 
   // Against the edge or an adjacent wall nothing happens.
-  const RuleBoard walled(Board({"P # e"}));
+  const RuleBoard walled(Grid({"P # e"}));
   EXPECT_EQ(walled.Play(0, 1, 1, SwipeRule::Direction::Right, none, claimed).outcome,
             SwipeRule::Outcome::Ignored);
   EXPECT_EQ(walled.Play(0, 1, 1, SwipeRule::Direction::Left, none, claimed).outcome,
@@ -144,7 +148,7 @@ TEST(RuleBoard, PlaysTheCornersOfTheRule) {
 }
 
 TEST(LevelSolver, StopsAtTheNodeCapWithUnknown) {
-  const RuleBoard board(Board({"e . . . e", ". # . # .", ". . P . .", ". # . # .", "e . B9 . e"}));
+  const RuleBoard board(Grid({"e . . . e", ". # . # .", ". . P . .", ". # . # .", "e . B9 . e"}));
   LevelSolver::Options options;
   options.maxNodes = 3;
   const LevelSolver::Solution s = LevelSolver::Solve(board, options);

@@ -37,7 +37,7 @@ using engine::Vector3;
 constexpr float COIN_HEIGHT = 0.2f;
 
 /// A pooled coin: body, collider and a mesh child whose world height is `height`.
-engine::TemplateRef MakeCoinTemplate(float height) {
+engine::TemplateRef MakePooledCoinTemplate(float height) {
   return engine::Template::Create("Coin", [height](engine::GameObject& root) {
     auto* rigid = root.AddComponent<engine::Rigidbody>();
     rigid->SetConstraints(engine::RigidbodyConstraints::FreezeAll);
@@ -88,7 +88,7 @@ struct MoneyScene {
   test::LogCapture log;  // the hero lacks its presentation parts; keep their warnings quiet
   test::GameTestWorld world{{}};
   GameManager* manager = nullptr;
-  engine::TemplateRef coinTemplate = MakeCoinTemplate(COIN_HEIGHT);
+  engine::TemplateRef coinTemplate = MakePooledCoinTemplate(COIN_HEIGHT);
   MoneyGamePool* pool = nullptr;
   PlayerUnit* hero = nullptr;
   engine::Transform* body = nullptr;
