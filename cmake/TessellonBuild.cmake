@@ -8,6 +8,12 @@ set(TESSELLON_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wol
 if(TESSELLON_WERROR AND NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   list(APPEND TESSELLON_WARNINGS -Werror)
 endif()
+# A unity build includes a target's .cpp files into one source each, so GCC takes every class they
+# define for one in a shared header and warns when it holds a type of the file's anonymous
+# namespace (-Wsubobject-linkage); each is still defined in one place only.
+if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND TESSELLON_WARNINGS -Wno-subobject-linkage)
+endif()
 
 if(TESSELLON_FUZZ)
   # Every library is instrumented for libFuzzer's coverage and checked by the sanitizers; only
