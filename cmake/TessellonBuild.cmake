@@ -29,6 +29,17 @@ elseif(TESSELLON_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The linker: lld, when installed (scripts/install-deps installs it), links in about half the CPU
+# time of GNU ld, most of it in the large sanitizer-built test programs. Without it the
+# compiler's default linker is used.
+option(TESSELLON_LLD "Link with lld when it is installed (GCC)" ON)
+if(TESSELLON_LLD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  find_program(TESSELLON_LD_LLD NAMES ld.lld)
+  if(TESSELLON_LD_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
+
 # Precompiled headers: the standard and third-party headers nearly every file of ours reads
 # (nlohmann-json, GLM, fmt and the C++20 library are most of a file's parsing time). One header is
 # compiled per configuration and shared by every target built with the same flags: the engine's for
