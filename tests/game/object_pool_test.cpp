@@ -63,8 +63,8 @@ TEST(ObjectPool, InitMakesItsInstancesAtTheFirstUse) {
   for (const Use& u : uses) {
     SCOPED_TRACE(u.name);
     test::TestWorld tw;
-    const TemplateRef a = MakeTemplate("A");
-    const TemplateRef b = MakeTemplate("B");
+    const TemplateRef a = MakeProbeTemplate("A");
+    const TemplateRef b = MakeProbeTemplate("B");
     auto* pool = tw->CreateGameObject("Pool")->AddComponent<MoneyGamePool>();
     pool->SetPoolCount(2);
     pool->SetKeyPrefabs({a, b, a});
