@@ -155,8 +155,10 @@ BulletScene::BulletScene()
   _world->setForceUpdateAllAabbs(false);
   _bodies.reserve(64);
   _freeBodies.reserve(64);
+  _keptBodyOrder.reserve(64);
   _colliders.reserve(64);
   _freeColliders.reserve(64);
+  _keptColliderOrder.reserve(64);
   _writeOrder.reserve(64);
 }
 
@@ -164,11 +166,17 @@ BulletScene::~BulletScene() {
   // Components unregister before their world's subsystems go; anything left is let go of
   // here so that no component keeps an index into a scene that no longer exists.
   for (ColliderRecord& record : _colliders) {
-    if (Collider* collider = record.collider.Get()) collider->_record = Collider::NO_RECORD;
+    if (Collider* collider = record.collider.Get()) {
+      collider->_record = Collider::NO_RECORD;
+      collider->_kept = Collider::NO_RECORD;
+    }
   }
   for (BodyRecord& record : _bodies) {
-    if (!record.live) continue;
-    if (Rigidbody* rigidbody = record.rigidbody.Get()) rigidbody->_record = Rigidbody::NO_RECORD;
+    if (!record.live && !record.kept) continue;
+    if (Rigidbody* rigidbody = record.rigidbody.Get()) {
+      rigidbody->_record = Rigidbody::NO_RECORD;
+      rigidbody->_kept = Rigidbody::NO_RECORD;
+    }
     RemoveFromWorld(record);
   }
   _bodies.clear();  // before the colliders' shapes, which bodies may point at
@@ -194,16 +202,24 @@ void BulletScene::SetGravity(Vector3 gravity) {
 // ---------------------------------------------------------------------------------------------
 // Records
 
-std::uint32_t BulletScene::NewBodyRecord() {
+std::uint32_t BulletScene::NewBodyRecord(std::uint32_t kept) {
+  // With no free slot, a record kept for another component does as well (its body is built
+  // again anyway), so there are never more records than bodies in the simulation at once.
+  if (kept == NONE && _freeBodies.empty()) kept = TakeKept(_keptBodyOrder, _bodies);
   std::uint32_t id;
-  if (!_freeBodies.empty()) {
+  if (kept != NONE) {
+    id = kept;
+    _bodies[id].kept = false;
+    --_keptBodies;
+  } else if (!_freeBodies.empty()) {
     id = _freeBodies.back();
     _freeBodies.pop_back();
   } else {
     id = static_cast<std::uint32_t>(_bodies.size());
     _bodies.emplace_back().colliders.reserve(BODY_COLLIDER_CAPACITY);
-    // Every slot may be free at once: freeing one never allocates.
+    // Every slot may be free or kept at once: neither ever allocates.
     _freeBodies.reserve(_bodies.capacity());
+    _keptBodyOrder.reserve(_bodies.capacity());
   }
   BodyRecord& record = _bodies[id];
   record.live = true;
@@ -220,6 +236,10 @@ std::uint32_t BulletScene::NewBodyRecord() {
 
 void BulletScene::FreeBodyRecord(std::uint32_t id) {
   BodyRecord& record = _bodies[id];
+  if (record.kept) {
+    record.kept = false;
+    --_keptBodies;
+  }
   RemoveFromWorld(record);
   for (std::uint32_t colliderId : record.colliders) {
     ColliderRecord& collider = _colliders[colliderId];
@@ -242,6 +262,63 @@ void BulletScene::FreeBodyRecord(std::uint32_t id) {
   _freeBodies.push_back(id);
 }
 
+void BulletScene::KeepBodyRecord(std::uint32_t id) {
+  BodyRecord& record = _bodies[id];
+  RemoveFromWorld(record);
+  for (std::uint32_t colliderId : record.colliders) {
+    ColliderRecord& collider = _colliders[colliderId];
+    if (collider.owner == id) {
+      collider.owner = NONE;
+      collider.child = -1;
+    }
+  }
+  record.colliders.clear();
+  record.force = record.torque = record.impulse = Vector3(0.0f);
+  record.angularImpulse = record.velocityChange = record.angularVelocityChange = Vector3(0.0f);
+  record.pending = false;
+  // Nothing kept may point at a collider's shape: a collider may be destroyed meanwhile.
+  btCompoundShape& compound = *record.compound;
+  while (compound.getNumChildShapes() > 0) {
+    compound.removeChildShapeByIndex(compound.getNumChildShapes() - 1);
+  }
+  record.body->setCollisionShape(&compound);
+  record.frame.Reset();
+  record.live = false;
+  record.kept = true;
+  ++_keptBodies;
+  if (!record.listed) {
+    record.listed = true;
+    _keptBodyOrder.push_back(id);
+  }
+}
+
+template <class Record>
+std::uint32_t BulletScene::TakeKept(std::vector<std::uint32_t>& order,
+                                    std::vector<Record>& records) {
+  // Most recently kept first; entries whose record came back or was freed meanwhile go.
+  while (!order.empty()) {
+    const std::uint32_t id = order.back();
+    order.pop_back();
+    records[id].listed = false;
+    if (records[id].kept) return id;
+  }
+  return NONE;
+}
+
+std::uint32_t BulletScene::KeptStaticOf(std::uint32_t colliderId) const {
+  const std::uint32_t id = _colliders[colliderId].keptStatic;
+  if (id == NONE) return NONE;
+  const BodyRecord& record = _bodies[id];
+  return record.kept && record.staticCollider == colliderId ? id : NONE;
+}
+
+std::uint32_t BulletScene::KeptRecordOf(const Rigidbody& rigidbody) const {
+  const std::uint32_t id = rigidbody._kept;
+  if (id == Rigidbody::NO_RECORD || id >= _bodies.size()) return NONE;
+  const BodyRecord& record = _bodies[id];
+  return record.kept && record.rigidbody.Get() == &rigidbody ? id : NONE;
+}
+
 BulletScene::BodyRecord* BulletScene::RecordOf(const Rigidbody& rigidbody) {
   if (rigidbody._record == Rigidbody::NO_RECORD || rigidbody._record >= _bodies.size()) {
     return nullptr;
@@ -256,10 +333,18 @@ const BulletScene::BodyRecord* BulletScene::RecordOf(const Rigidbody& rigidbody)
 
 void BulletScene::CreateBody(BodyRecord& record, std::uint32_t id, float mass) {
   const Transform* frame = record.frame.Get();
-  record.compound = std::make_unique<btCompoundShape>(false, 1);
+  // A kept compound has no children left (KeepBodyRecord): it is as a new one.
+  if (record.compound == nullptr) record.compound = std::make_unique<btCompoundShape>(false, 1);
   btRigidBody::btRigidBodyConstructionInfo info(
       mass, nullptr, record.compound.get(), btVector3(1.0f, 1.0f, 1.0f) * EMPTY_INERTIA_PER_MASS);
-  record.body = std::make_unique<btRigidBody>(info);
+  if (btRigidBody* kept = record.body.get()) {
+    // Out of the world and without constraints, so its destructor lets go of nothing, and
+    // every field starts over as in a new body, at no heap cost.
+    kept->~btRigidBody();
+    new (kept) btRigidBody(info);
+  } else {
+    record.body = std::make_unique<btRigidBody>(info);
+  }
   record.body->setUserIndex(static_cast<int>(id));
   record.body->setSleepingThresholds(LINEAR_SLEEP_THRESHOLD, ANGULAR_SLEEP_THRESHOLD);
   PlaceBody(record, frame->Position(), frame->Rotation());
@@ -304,6 +389,12 @@ void BulletScene::RemoveFromWorld(BodyRecord& record) {
   record.countedFree = false;
 }
 
+void BulletScene::PrepareToJoin(btRigidBody& body) {
+  // Bullet puts static bodies (ours: static colliders and kinematic bodies, of mass 0) to
+  // sleep as they are added; the body is in that state from the moment it is put in.
+  if (body.isStaticObject()) body.setActivationState(ISLAND_SLEEPING);
+}
+
 void BulletScene::AddToWorld(BodyRecord& record) {
   if (record.body == nullptr || record.body->isInWorld()) return;
   _world->addRigidBody(record.body.get());
@@ -321,7 +412,8 @@ void BulletScene::AddToWorld(BodyRecord& record) {
 
 void BulletScene::AddBody(Rigidbody& rigidbody) {
   if (RecordOf(rigidbody) != nullptr) return;
-  const std::uint32_t id = NewBodyRecord();
+  const std::uint32_t id = NewBodyRecord(KeptRecordOf(rigidbody));
+  rigidbody._kept = Rigidbody::NO_RECORD;
   BodyRecord& record = _bodies[id];
   record.rigidbody = &rigidbody;
   record.frame = rigidbody.GetTransform();
@@ -337,7 +429,10 @@ void BulletScene::AddBody(Rigidbody& rigidbody) {
     record.body->setAngularVelocity(ToBullet(rigidbody._angularVelocity) *
                                     AngularFactor(rigidbody.Constraints()));
   }
-  AddToWorld(record);
+  // It joins the Bullet world at the next sync, in the pose its transform has by then: bodies
+  // shown together (a pooled object is shown where it was parked, then moved into place) go
+  // in one pass, each straight where it belongs.
+  PrepareToJoin(*record.body);
 }
 
 void BulletScene::RemoveBody(Rigidbody& rigidbody) {
@@ -347,8 +442,15 @@ void BulletScene::RemoveBody(Rigidbody& rigidbody) {
     rigidbody._velocity = FromBullet(record->body->getLinearVelocity());
     rigidbody._angularVelocity = FromBullet(record->body->getAngularVelocity());
   }
-  FreeBodyRecord(rigidbody._record);
+  KeepBodyRecord(rigidbody._record);
+  rigidbody._kept = rigidbody._record;
   rigidbody._record = Rigidbody::NO_RECORD;
+}
+
+void BulletScene::ReleaseBody(Rigidbody& rigidbody) {
+  RemoveBody(rigidbody);
+  if (const std::uint32_t kept = KeptRecordOf(rigidbody); kept != NONE) FreeBodyRecord(kept);
+  rigidbody._kept = Rigidbody::NO_RECORD;
 }
 
 void BulletScene::ApplyMode(BodyRecord& record, const Rigidbody& rigidbody) {
@@ -381,6 +483,7 @@ void BulletScene::ApplySettings(Rigidbody& rigidbody) {
   if (record == nullptr) return;
   const bool kinematic = rigidbody.FollowsTransform();
   const bool switching = kinematic != record->kinematic;
+  const bool joined = record->body->isInWorld();  // else it joins at the next sync
   if (switching) {
     // Bullet files static and kinematic bodies apart from free ones: leave and come back.
     RemoveFromWorld(*record);
@@ -403,7 +506,11 @@ void BulletScene::ApplySettings(Rigidbody& rigidbody) {
     body.clearForces();
     body.forceActivationState(ACTIVE_TAG);
     body.setDeactivationTime(0.0f);
-    AddToWorld(*record);
+    if (joined) {
+      AddToWorld(*record);
+    } else {
+      PrepareToJoin(body);
+    }
   } else if (!kinematic) {
     // Frozen axes stop at once.
     body.setLinearVelocity(body.getLinearVelocity() * body.getLinearFactor());
@@ -517,6 +624,24 @@ void BulletScene::AddTorque(Rigidbody& rigidbody, Vector3 torque, ForceMode mode
 void BulletScene::AddCollider(Collider& collider) {
   if (collider._record != Collider::NO_RECORD) return;
   std::uint32_t id;
+  std::uint32_t kept = collider._kept;
+  collider._kept = Collider::NO_RECORD;
+  const bool own = kept < _colliders.size() && _colliders[kept].kept &&
+                   _colliders[kept].collider.Get() == &collider;
+  // With no free slot, the record kept for another collider does: its shape is rebuilt in
+  // place for this one when it is measured (or replaced, for another class of shape).
+  if (!own) kept = _freeColliders.empty() ? TakeKept(_keptColliderOrder, _colliders) : NONE;
+  if (kept != NONE) {
+    // Its shape is still built; the next sync measures it again and settles its owner.
+    ColliderRecord& record = _colliders[kept];
+    record.collider = &collider;
+    record.kept = false;
+    record.live = true;
+    record.owner = NONE;
+    record.child = -1;
+    collider._record = kept;
+    return;
+  }
   if (!_freeColliders.empty()) {
     id = _freeColliders.back();
     _freeColliders.pop_back();
@@ -524,6 +649,7 @@ void BulletScene::AddCollider(Collider& collider) {
     id = static_cast<std::uint32_t>(_colliders.size());
     _colliders.emplace_back();
     _freeColliders.reserve(_colliders.capacity());
+    _keptColliderOrder.reserve(_colliders.capacity());
   }
   ColliderRecord& record = _colliders[id];
   record.collider = &collider;
@@ -538,13 +664,37 @@ void BulletScene::AddCollider(Collider& collider) {
 void BulletScene::RemoveCollider(Collider& collider) {
   const std::uint32_t id = collider._record;
   if (id == Collider::NO_RECORD || id >= _colliders.size() || !_colliders[id].live) return;
-  DetachCollider(id);
+  DetachCollider(id, /*keepStatic=*/true);
   ColliderRecord& record = _colliders[id];
+  record.live = false;
+  record.kept = true;
+  if (!record.listed) {
+    record.listed = true;
+    _keptColliderOrder.push_back(id);
+  }
+  collider._kept = id;
+  collider._record = Collider::NO_RECORD;
+}
+
+void BulletScene::ReleaseCollider(Collider& collider) {
+  RemoveCollider(collider);
+  const std::uint32_t id = collider._kept;
+  collider._kept = Collider::NO_RECORD;
+  if (id < _colliders.size() && _colliders[id].kept && _colliders[id].collider.Get() == &collider) {
+    FreeColliderRecord(id);
+  }
+}
+
+void BulletScene::FreeColliderRecord(std::uint32_t id) {
+  ColliderRecord& record = _colliders[id];
+  DetachCollider(id);
+  if (const std::uint32_t kept = KeptStaticOf(id); kept != NONE) FreeBodyRecord(kept);
+  record.keptStatic = NONE;
   record.shape.reset();
   record.collider.Reset();
   record.live = false;
+  record.kept = false;
   _freeColliders.push_back(id);
-  collider._record = Collider::NO_RECORD;
 }
 
 Rigidbody* BulletScene::FindOwnerBody(const Collider& collider) {
@@ -558,7 +708,7 @@ Rigidbody* BulletScene::FindOwnerBody(const Collider& collider) {
   return nullptr;
 }
 
-void BulletScene::DetachCollider(std::uint32_t colliderId) {
+void BulletScene::DetachCollider(std::uint32_t colliderId, bool keepStatic) {
   ColliderRecord& record = _colliders[colliderId];
   const std::uint32_t ownerId = record.owner;
   if (ownerId == NONE) return;
@@ -566,7 +716,12 @@ void BulletScene::DetachCollider(std::uint32_t colliderId) {
   record.child = -1;
   BodyRecord& owner = _bodies[ownerId];
   if (owner.staticCollider == colliderId) {
-    FreeBodyRecord(ownerId);
+    if (keepStatic) {
+      KeepBodyRecord(ownerId);
+      record.keptStatic = ownerId;
+    } else {
+      FreeBodyRecord(ownerId);
+    }
     return;
   }
   // The shape may be freed right after this: nothing may point at it any more. The body's
@@ -582,9 +737,10 @@ void BulletScene::DetachCollider(std::uint32_t colliderId) {
 }
 
 void BulletScene::CreateStaticBody(std::uint32_t colliderId) {
-  const std::uint32_t id = NewBodyRecord();
-  BodyRecord& record = _bodies[id];
   ColliderRecord& collider = _colliders[colliderId];
+  const std::uint32_t id = NewBodyRecord(KeptStaticOf(colliderId));
+  collider.keptStatic = NONE;
+  BodyRecord& record = _bodies[id];
   record.staticCollider = colliderId;
   record.frame = collider.collider->GetTransform();
   CreateBody(record, id, 0.0f);
@@ -610,10 +766,7 @@ void BulletScene::AssignOwners() {
     if (!record.live) continue;
     const Collider* collider = record.collider.Get();
     if (collider == nullptr) {  // gone without leaving: drop what it left behind
-      DetachCollider(id);
-      _colliders[id].shape.reset();
-      _colliders[id].live = false;
-      _freeColliders.push_back(id);
+      FreeColliderRecord(id);
       continue;
     }
     std::uint32_t wanted = NONE;
@@ -632,6 +785,9 @@ void BulletScene::AssignOwners() {
     if (wantsStatic) {
       CreateStaticBody(id);
     } else if (wanted != NONE) {
+      // Part of a body now: the static body kept for it is not needed.
+      if (const std::uint32_t kept = KeptStaticOf(id); kept != NONE) FreeBodyRecord(kept);
+      record.keptStatic = NONE;
       _bodies[wanted].colliders.push_back(id);
       _bodies[wanted].shapeDirty = true;
       _colliders[id].owner = wanted;

@@ -1,7 +1,9 @@
 // The Bullet side of a PhysicsWorld: the dynamics world, one Bullet body per simulated
 // Rigidbody and per static collider, their shapes (a collider's own shape, or a compound of
 // several), and the syncing between transforms and bodies around each step. Records live in
-// slot arrays that components address by index; a component removes its record in OnDisable.
+// slot arrays that components address by index. A component taken out of the simulation in
+// OnDisable keeps its record, Bullet objects included, until it comes back or is destroyed;
+// a body shown joins the Bullet world at the next sync, where it already stands in its place.
 #pragma once
 
 #include <cstdint>
@@ -43,12 +45,20 @@ class BulletScene {
   void Step(float step);
   /// The step that drag is converted for; the world's fixed step.
   void SetFixedStep(float step);
-  [[nodiscard]] std::size_t LiveBodyCount() const { return _bodies.size() - _freeBodies.size(); }
+  [[nodiscard]] std::size_t LiveBodyCount() const {
+    return _bodies.size() - _freeBodies.size() - _keptBodies;
+  }
+  /// Bodies kept out of the simulation for components that may come back.
+  [[nodiscard]] std::size_t KeptBodyCount() const { return _keptBodies; }
 
   // Rigidbodies.
+  /// Puts the body into the simulation (with the Bullet body it kept, if it had one), at rest
+  /// or with the velocities the component holds, exactly as a new body would start.
   void AddBody(Rigidbody& rigidbody);
-  /// Takes the body out; its velocities go back into the component.
+  /// Takes the body out; its velocities go back into the component, its Bullet objects wait.
   void RemoveBody(Rigidbody& rigidbody);
+  /// Frees everything the body holds, in or out of the simulation (its component goes away).
+  void ReleaseBody(Rigidbody& rigidbody);
   /// Mass, drag, gravity, kinematic state or constraints changed.
   void ApplySettings(Rigidbody& rigidbody);
   [[nodiscard]] Vector3 Velocity(const Rigidbody& rigidbody) const;
@@ -67,7 +77,10 @@ class BulletScene {
 
   // Colliders.
   void AddCollider(Collider& collider);
+  /// Takes the collider out; its shape (and the body of a static one) waits for it.
   void RemoveCollider(Collider& collider);
+  /// Frees everything the collider holds, in or out of the simulation.
+  void ReleaseCollider(Collider& collider);
   /// The simulated body on the collider's object or nearest above it, or nullptr.
   [[nodiscard]] static Rigidbody* FindOwnerBody(const Collider& collider);
 
@@ -87,7 +100,10 @@ class BulletScene {
     ChildPose pose;
     std::uint32_t owner = NONE;  // the body record whose compound holds the shape
     int child = -1;              // index in that compound
+    std::uint32_t keptStatic = NONE;  // the body record kept from its last time as static
     bool live = false;
+    bool kept = false;    // out of the simulation, waiting for its collider to come back
+    bool listed = false;  // in _keptColliderOrder
   };
 
   struct BodyRecord {
@@ -121,17 +137,36 @@ class BulletScene {
     bool kinematic = false;
     bool shapeDirty = true;
     bool live = false;
+    bool kept = false;    // out of the simulation with its Bullet objects, for its component
+    bool listed = false;  // in _keptBodyOrder
   };
 
-  std::uint32_t NewBodyRecord();
+  /// A body record for a new body: `kept` (a record kept for the same component) or a free
+  /// slot when that is NONE.
+  std::uint32_t NewBodyRecord(std::uint32_t kept = NONE);
   void FreeBodyRecord(std::uint32_t id);
+  /// Takes a live record out of the simulation and keeps its Bullet objects.
+  void KeepBodyRecord(std::uint32_t id);
+  /// The record kept for `rigidbody`, or NONE.
+  [[nodiscard]] std::uint32_t KeptRecordOf(const Rigidbody& rigidbody) const;
+  /// The static body kept for a collider record, or NONE (freed, or taken by another).
+  [[nodiscard]] std::uint32_t KeptStaticOf(std::uint32_t colliderId) const;
+  /// The most recently kept record of `order` that is still kept, taken from its component;
+  /// NONE when there is none.
+  template <class Record>
+  static std::uint32_t TakeKept(std::vector<std::uint32_t>& order, std::vector<Record>& records);
+  void FreeColliderRecord(std::uint32_t id);
   BodyRecord* RecordOf(const Rigidbody& rigidbody);
   const BodyRecord* RecordOf(const Rigidbody& rigidbody) const;
   [[nodiscard]] bool IsStaticBody(const BodyRecord& record) const {
     return record.staticCollider != NONE;
   }
-  /// Creates the Bullet body of a record at its frame's pose.
+  /// Creates the Bullet body of a record at its frame's pose; a kept one is built again in
+  /// its own storage, so that it starts exactly as a new one.
   void CreateBody(BodyRecord& record, std::uint32_t id, float mass);
+  /// What joining the Bullet world does to a body's state, done when it is put in: it joins
+  /// at the next sync.
+  static void PrepareToJoin(btRigidBody& body);
   /// Places the Bullet body for a frame pose, from rest where the frame put it (a teleport).
   void PlaceBody(BodyRecord& record, Vector3 position, Quaternion rotation);
   /// The frame's pose for the Bullet body's current pose.
@@ -144,7 +179,9 @@ class BulletScene {
   // Sync before a step (and before a ray cast).
   void SyncScene();
   void AssignOwners();
-  void DetachCollider(std::uint32_t colliderId);
+  /// Takes the collider out of its body. A static collider's own body is freed, or kept for
+  /// the collider with `keepStatic`.
+  void DetachCollider(std::uint32_t colliderId, bool keepStatic = false);
   void CreateStaticBody(std::uint32_t colliderId);
   void SyncBody(BodyRecord& record);
   void RebuildShape(BodyRecord& record, const Transform& frame);
@@ -182,6 +219,11 @@ class BulletScene {
   };
   std::vector<WriteEntry> _writeOrder;  // per write-back
   std::size_t _freeInWorld = 0;  // free bodies in the Bullet world, the only ones woken
+  std::size_t _keptBodies = 0;   // records kept out of the simulation
+  // Kept records, most recently kept last; each record is listed once at most, and entries
+  // whose record came back or was freed since stay until they are reached.
+  std::vector<std::uint32_t> _keptBodyOrder;
+  std::vector<std::uint32_t> _keptColliderOrder;
   Vector3 _gravity = PhysicsWorld::DEFAULT_GRAVITY;
   float _step = 0.02f;  // the step the damping factors were computed for
 };

@@ -12,8 +12,11 @@
 namespace engine {
 
 Collider::~Collider() {
-  // OnDisable has taken the shape out already; this covers a collider destroyed some other way.
-  if (_record != NO_RECORD && _physics != nullptr) _physics->Scene().RemoveCollider(*this);
+  // OnDisable has taken the shape out already and kept it, which goes now; this also covers a
+  // collider destroyed some other way.
+  if ((_record != NO_RECORD || _kept != NO_RECORD) && _physics != nullptr) {
+    _physics->Scene().ReleaseCollider(*this);
+  }
 }
 
 void Collider::OnEnable() {

@@ -28,4 +28,6 @@ void PhysicsWorld::Step(float step) { _scene->Step(step); }
 
 std::size_t PhysicsWorld::SimulatedObjectCount() const { return _scene->LiveBodyCount(); }
 
+std::size_t PhysicsWorld::KeptObjectCount() const { return _scene->KeptBodyCount(); }
+
 }  // namespace engine

@@ -16,8 +16,11 @@ bool IsFinite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && st
 }  // namespace
 
 Rigidbody::~Rigidbody() {
-  // OnDisable has taken the body out already; this covers a body destroyed some other way.
-  if (_record != NO_RECORD && _physics != nullptr) _physics->Scene().RemoveBody(*this);
+  // OnDisable has taken the body out already and kept its Bullet objects, which go now; this
+  // also covers a body destroyed some other way.
+  if ((_record != NO_RECORD || _kept != NO_RECORD) && _physics != nullptr) {
+    _physics->Scene().ReleaseBody(*this);
+  }
 }
 
 void Rigidbody::Awake() {

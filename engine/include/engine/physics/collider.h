@@ -56,6 +56,7 @@ class Collider : public Behaviour {
 
   PhysicsWorld* _physics = nullptr;  // a world subsystem: outlives this component
   std::uint32_t _record = NO_RECORD;
+  std::uint32_t _kept = NO_RECORD;  // the record kept while out of the simulation
   bool _isTrigger = false;
 };
 

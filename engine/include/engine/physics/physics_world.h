@@ -57,6 +57,9 @@ class PhysicsWorld final : public WorldSubsystem {
 
   /// Bodies taking part in the simulation, static colliders included.
   [[nodiscard]] std::size_t SimulatedObjectCount() const;
+  /// Bodies out of the simulation that keep their Bullet objects for a component that may
+  /// come back (hidden or disabled); a destroyed component takes its body with it.
+  [[nodiscard]] std::size_t KeptObjectCount() const;
 
  private:
   friend class Rigidbody;

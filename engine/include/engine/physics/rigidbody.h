@@ -141,6 +141,7 @@ class Rigidbody final : public Behaviour {
 
   PhysicsWorld* _physics = nullptr;  // a world subsystem: outlives this component
   std::uint32_t _record = NO_RECORD;
+  std::uint32_t _kept = NO_RECORD;  // the record kept while out of the simulation
   float _mass = 1.0f;
   float _drag = 0.0f;
   float _angularDrag = 0.05f;
