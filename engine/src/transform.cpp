@@ -101,6 +101,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   }
   _parent = parent;
   if (parent != nullptr) parent->_children.push_back(this);
+  ++world._structureEdits;
   world.SetRoot(*object, parent == nullptr);
   // A detached object stays with the scene (or the persistent set) it belonged to.
   if (parent == nullptr) object->_persistent = wasPersistent;

@@ -179,8 +179,9 @@ void World::NotifyEnable(Behaviour& behaviour) {
   behaviour._enableNotified = true;
   ++_enabledBehaviours;
   const Ref<Behaviour> alive(&behaviour);
+  const std::uint64_t edits = _structureEdits;
   Guarded([&behaviour] { behaviour.OnEnable(); });
-  if (alive) QueueForStart(behaviour);
+  if (edits == _structureEdits || alive) QueueForStart(behaviour);
 }
 
 void World::NotifyDisable(Behaviour& behaviour) {
@@ -237,13 +238,21 @@ void World::ApplyActiveState(GameObject& object, bool parentActive) {
   SyncFrameListsOf(object);
   object.GetTransform()->NoteStructureChanged();
   const Ref<GameObject> alive(&object);
+  // Looks the object up again only after an edit that could have freed it.
+  std::uint64_t checked = _structureEdits;
+  const auto present = [this, &alive, &checked] {
+    if (checked == _structureEdits) return true;
+    if (!alive) return false;
+    checked = _structureEdits;
+    return true;
+  };
 
   // Parent first, then children, in order. Callbacks may add, remove or destroy anything:
   // the component list is locked while it is walked (a component destroyed meanwhile leaves an
   // empty slot, one added is appended and visited too), and every step checks the object is
   // still there.
   ++object._componentWalks;
-  for (std::size_t i = 0; alive && i < object._components.size(); ++i) {
+  for (std::size_t i = 0; present() && i < object._components.size(); ++i) {
     Component* component = object._components[i].get();
     if (component == nullptr || !component->_isBehaviour) continue;
     auto* behaviour = static_cast<Behaviour*>(component);
@@ -264,7 +273,7 @@ void World::ApplyActiveState(GameObject& object, bool parentActive) {
       if (behaviourAlive) _routines.StopAll(*behaviour);
     }
   }
-  if (!alive) return;
+  if (!present()) return;
   EndComponentWalk(object);
 
   // The children are walked as they were when this step began, since a callback below may
@@ -274,12 +283,17 @@ void World::ApplyActiveState(GameObject& object, bool parentActive) {
   Transform* transform = object.GetTransform();
   const std::size_t base = _childWalk.size();
   for (std::size_t i = 0; i < transform->ChildCount(); ++i) {
-    _childWalk.emplace_back(transform->GetChild(i)->GetGameObject());
+    GameObject* child = transform->GetChild(i)->GetGameObject();
+    _childWalk.push_back({child, child->Id()});
   }
+  const std::uint64_t noted = _structureEdits;
   const std::size_t end = _childWalk.size();
-  for (std::size_t i = base; alive && i < end; ++i) {
-    GameObject* child = _childWalk[i].Get();
-    if (child == nullptr || child->GetTransform()->Parent() != transform) continue;
+  for (std::size_t i = base; present() && i < end; ++i) {
+    GameObject* child = _childWalk[i].object;
+    if (_structureEdits != noted) {
+      child = static_cast<GameObject*>(Object::Resolve(_childWalk[i].id));
+      if (child == nullptr || child->GetTransform()->Parent() != transform) continue;
+    }
     ApplyActiveState(*child, object._activeInHierarchy);
   }
   _childWalk.resize(base);
@@ -344,6 +358,7 @@ void World::DestroyImmediate(Object* object) {
 
 void World::DestroyObjectNow(GameObject& object) {
   if (object._freeing) return;
+  ++_structureEdits;
   object._freeing = true;
   object._destroyPending = true;
 
@@ -396,6 +411,7 @@ void World::DestroyObjectNow(GameObject& object) {
 }
 
 void World::DestroyComponentNow(Component& component) {
+  ++_structureEdits;
   GameObject* object = component.GetGameObject();
   const Ref<Component> alive(&component);
   if (component._isBehaviour) {

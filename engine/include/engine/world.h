@@ -303,7 +303,15 @@ class World {
   std::vector<Ref<Object>> _destroyProcessing;
   // The children of each object on the stack of ApplyActiveState, as its walk began (a stack:
   // each step appends its own and truncates them when done).
-  std::vector<Ref<GameObject>> _childWalk;
+  struct ChildNote {
+    GameObject* object;
+    ObjectId id;  // to look it up again after an edit of the structure
+  };
+  std::vector<ChildNote> _childWalk;
+  // Counts the edits that can free or move an object or component (a destruction, a
+  // reparent). A walk that sees the count unchanged since it noted one knows it is still
+  // there, under the same parent, without looking it up.
+  std::uint64_t _structureEdits = 0;
   std::size_t _deadBehaviours = 0;
   std::size_t _enabledBehaviours = 0;  // behaviours with _enableNotified set
   int _awakeBatchDepth = 0;
