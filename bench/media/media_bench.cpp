@@ -1,7 +1,7 @@
 // The per-frame cost of the media modules on a busy scene: playing audio sources mixed through
-// the loopback device, free rigid bodies stepped by Bullet, and procedural animators (always
-// shown, and pooled ones shown again). Each reports the CPU time per frame and the heap
-// allocations per steady-state frame (zero).
+// the loopback device, free rigid bodies stepped by Bullet, pooled bodies shown and hidden, and
+// procedural animators (always shown, and pooled ones shown again). Each reports the CPU time
+// per frame and the heap allocations per steady-state frame (zero).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -205,6 +205,62 @@ void BM_PlayingSourcesAndFreeBodies(benchmark::State& state) {
 BENCHMARK(BM_PlayingSourcesAndFreeBodies)
     ->ArgNames({"sources", "bodies"})
     ->Args({64, 300})
+    ->Unit(benchmark::kMicrosecond);
+
+// Pooled bodies handed out as the game's pools hand out enemies: shown where the pool parked
+// them, then moved into place. One iteration shows them all (each a frozen body with a box on
+// a child) at the pool's spot, moves each to its cell of a square grid, runs a frame (the
+// physics step), hides them all again and runs a frame. A row of free boxes rests on the floor
+// beside the grid.
+void BM_PooledBodiesShownInPlace(benchmark::State& state) {
+  Scene scene;
+  engine::World& world = scene.world;
+  engine::GameObject* floor = world.CreateGameObject("floor");
+  floor->GetTransform()->SetPosition(engine::Vector3(0.0f, -0.5f, 0.0f));
+  floor->AddComponent<engine::BoxCollider>()->SetSize(engine::Vector3(40.0f, 1.0f, 40.0f));
+  for (int i = 0; i < 20; ++i) {
+    engine::GameObject* box = world.CreateGameObject("box");
+    box->GetTransform()->SetPosition(engine::Vector3(static_cast<float>(i) - 10.0f, 0.25f, 12.0f));
+    box->AddComponent<engine::BoxCollider>()->SetSize(engine::Vector3(0.5f));
+    box->AddComponent<engine::Rigidbody>();
+  }
+  engine::Transform* pool = world.CreateGameObject("pool")->GetTransform();
+  const int count = static_cast<int>(state.range(0));
+  const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(count))));
+  std::vector<engine::Ref<engine::GameObject>> pooled;
+  for (int i = 0; i < count; ++i) {
+    engine::GameObject* unit = world.CreateGameObject("unit", pool);
+    auto* body = unit->AddComponent<engine::Rigidbody>();
+    body->SetConstraints(engine::RigidbodyConstraints::FreezeAll);
+    engine::GameObject* part = world.CreateGameObject("part", unit->GetTransform());
+    part->GetTransform()->SetLocalPosition(engine::Vector3(0.0f, 0.5f, 0.0f));
+    part->AddComponent<engine::BoxCollider>()->SetSize(engine::Vector3(0.8f));
+    unit->SetActive(false);
+    pooled.emplace_back(unit);
+  }
+  const auto cycle = [&] {
+    for (int i = 0; i < count; ++i) {
+      engine::GameObject* unit = pooled[static_cast<std::size_t>(i)].Get();
+      unit->SetActive(true);
+      unit->GetTransform()->SetPosition(engine::Vector3(static_cast<float>(i % side) - 10.0f, 3.0f,
+                                                        static_cast<float>(i / side) - 10.0f));
+    }
+    scene.driver.RunFrame();
+    for (const engine::Ref<engine::GameObject>& unit : pooled) {
+      unit->SetActive(false);
+      unit->GetTransform()->SetPosition(engine::Vector3(0.0f));
+    }
+    scene.driver.RunFrame();
+  };
+  for (int i = 0; i < 3; ++i) cycle();  // warm: records, proxies and pair caches at full size
+  bench::HeapTally before;
+  for (auto _ : state) cycle();
+  bench::ReportAllocations(state, before, state.iterations(), "allocs_per_cycle");
+  state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_PooledBodiesShownInPlace)
+    ->ArgNames({"bodies"})
+    ->Arg(400)
     ->Unit(benchmark::kMicrosecond);
 
 void BM_Animators(benchmark::State& state) {
