@@ -13,6 +13,7 @@
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/visual_changes.h"
+#include "jpeg_check.h"
 
 namespace engine {
 namespace {
@@ -29,6 +30,11 @@ const std::vector<std::string>& ImageExtensions() {
 
 bool ValidSize(int width, int height) {
   return width >= 1 && height >= 1 && width <= kMaxSize && height <= kMaxSize;
+}
+
+bool IsPng(std::span<const std::uint8_t> bytes) {
+  static constexpr std::uint8_t SIGNATURE[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  return bytes.size() >= sizeof SIGNATURE && std::equal(std::begin(SIGNATURE), std::end(SIGNATURE), bytes.begin());
 }
 
 std::size_t PixelCount(int width, int height) {
@@ -179,6 +185,19 @@ bool Texture2D::LoadImage(std::span<const std::uint8_t> fileBytes, std::string& 
   if (fileBytes.empty() || fileBytes.size() > static_cast<std::size_t>(INT32_MAX)) {
     error = "is not a readable PNG or JPEG image";
     return false;
+  }
+  // stb_image reads many more formats than these two, some of them from nearly any bytes; only
+  // PNG and JPEG reach it, and a JPEG only once its markers and tables are checked.
+  if (!IsPng(fileBytes)) {
+    if (fileBytes[0] != 0xFF) {
+      error = "is not a readable PNG or JPEG image";
+      return false;
+    }
+    std::string reason;
+    if (!CheckJpegImage(fileBytes, reason)) {
+      error = "is not a readable JPEG image: " + reason;
+      return false;
+    }
   }
   const int length = static_cast<int>(fileBytes.size());
   int width = 0;

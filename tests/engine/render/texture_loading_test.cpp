@@ -142,7 +142,7 @@ TEST_F(TextureLoading, AMissingOrBrokenImageGivesNoTextureAndAnError) {
   };
   const Case broken[] = {
       {"Textures/Garbage", "Garbage.png is not a readable PNG or JPEG image"},
-      {"Textures/Cut", "Cut.jpg is not a readable PNG or JPEG image"},
+      {"Textures/Cut", "Cut.jpg is not a readable JPEG image: its 0xC4 segment's length 418 does not fit the file"},
       {"Textures/Empty", "Empty.png is not a readable PNG or JPEG image"},
   };
   for (const Case& c : broken) {
