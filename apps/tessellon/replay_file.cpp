@@ -2,6 +2,7 @@
 // for every member, so that a corrupt or cut file is refused before anything runs.
 #include "tessellon/replay_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -40,6 +41,13 @@ std::string KeyName(engine::KeyCode key) {
 struct Refused : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
+
+// A name taken from the file, for a message: JSON's escapes, so that a line break or a control
+// character in it cannot break the message's one line.
+std::string Escaped(const std::string& text) {
+  const std::string quoted = json(text).dump(-1, ' ', false, json::error_handler_t::replace);
+  return quoted.substr(1, quoted.size() - 2);
+}
 
 const json& Member(const json& object, const char* name, const std::string& where) {
   const auto it = object.find(name);
@@ -212,7 +220,7 @@ std::optional<Replay> Replay::FromJson(const json& in, std::string& error) {
     for (auto it = prefs.begin(); it != prefs.end(); ++it) {
       if (!it->is_number_integer() || it->get<std::int64_t>() < std::numeric_limits<int>::min() ||
           it->get<std::int64_t>() > std::numeric_limits<int>::max()) {
-        throw Refused(fmt::format("\"preferences.{}\" is not a whole number", it.key()));
+        throw Refused(fmt::format("\"preferences.{}\" is not a whole number", Escaped(it.key())));
       }
       replay.preferences.emplace_back(it.key(), it->get<int>());
     }
@@ -241,14 +249,18 @@ std::optional<Replay> Replay::FromJson(const json& in, std::string& error) {
     replay.screenWidth = screen[0].get<int>();
     replay.screenHeight = screen[1].get<int>();
     const json& steps = Member(in, "steps", "");
+    std::uint64_t frames = 0;
     if (!steps.is_array() || steps.empty()) throw Refused("\"steps\" has no frame");
     for (const json& run : steps) {
       if (!run.is_array() || run.size() != 3) throw Refused("\"steps\" holds an entry that is not [unscaled, real, count]");
       ReplayStepRun step{Seconds(run[0], "a step"), Seconds(run[1], "a step"), Count(run[2], "a step's count")};
       if (step.count == 0) throw Refused("\"steps\" holds an entry of no frame");
+      if (step.count > std::numeric_limits<std::uint64_t>::max() - frames) {
+        throw Refused("\"steps\" count more frames than a run can have");
+      }
+      frames += step.count;
       replay.steps.push_back(step);
     }
-    const std::uint64_t frames = replay.Frames();
     const json& input = Member(in, "input", "");
     if (!input.is_array()) throw Refused("\"input\" is not a list");
     std::uint64_t previous = 0;
@@ -288,7 +300,7 @@ std::optional<Replay> Replay::FromJson(const json& in, std::string& error) {
                                 text.find_first_not_of("0123456789") == std::string::npos;
             if (digits) number = std::stoi(text);
             if (!digits || number <= 0 || number >= static_cast<int>(engine::KeyCode::Count)) {
-              throw Refused(fmt::format("{}key \"{}\" is not a key of this build", where, text));
+              throw Refused(fmt::format("{}key \"{}\" is not a key of this build", where, Escaped(text)));
             }
             code = static_cast<engine::KeyCode>(number);
           }
@@ -298,6 +310,15 @@ std::optional<Replay> Replay::FromJson(const json& in, std::string& error) {
           keyState.wentUp = Flag(*key, "up", where + "key ");
           keyState.held = Flag(*key, "held", where + "key ");
           change.keys.emplace_back(code, keyState);
+        }
+        // In the order the recorder notes them, whatever the names; a key named twice (by its
+        // name and its number) would have two states in one frame.
+        std::sort(change.keys.begin(), change.keys.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        const auto twice = std::adjacent_find(change.keys.begin(), change.keys.end(),
+                                              [](const auto& a, const auto& b) { return a.first == b.first; });
+        if (twice != change.keys.end()) {
+          throw Refused(fmt::format("{}key {} is named twice", where, KeyName(twice->first)));
         }
       }
       if (const auto t = entry.find("text"); t != entry.end()) {

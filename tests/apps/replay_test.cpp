@@ -5,6 +5,7 @@
 // the settings asset can switch replays off.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -202,7 +203,29 @@ INSTANTIATE_TEST_SUITE_P(
                 "the settings asset 'GameSettings' has changed since the recording"},
         Spoiled{"BadDigest",
                 [](const std::string& r) { return Edited(r, [](json& j) { j["levels"][0]["sha256"] = "12"; }); },
-                "SHA-256"}),
+                "SHA-256"},
+        // One key by its name and by its number: two states for it in one frame.
+        Spoiled{"KeyNamedTwice",
+                [](const std::string& r) {
+                  return Edited(r, [](json& j) {
+                    const json key = {{"down", true}, {"up", false}, {"held", true}};
+                    j["input"][0]["keys"] = {{"A", key}, {"05", key}};
+                  });
+                },
+                "\"input[0]\" key A is named twice"},
+        // A name from the file is quoted with its escapes, so the refusal stays one line.
+        Spoiled{"LineBreakInAName",
+                [](const std::string& r) {
+                  return Edited(r, [](json& j) { j["preferences"]["two\nlines"] = "x"; });
+                },
+                "\"preferences.two\\nlines\" is not a whole number"},
+        Spoiled{"StepsBeyondCounting",
+                [](const std::string& r) {
+                  return Edited(r, [](json& j) {
+                    j["steps"] = json::array({json::array({0.02, 0.02, UINT64_MAX}), json::array({0.02, 0.02, 2})});
+                  });
+                },
+                "\"steps\" count more frames than a run can have"}),
     [](const testing::TestParamInfo<Spoiled>& param) { return std::string(param.param.name); });
 
 TEST_F(ReplayRefusal, AChangedLevelIsRefusedAndTheSameBytesPlayAgain) {
