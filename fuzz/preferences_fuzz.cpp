@@ -1,11 +1,8 @@
 // The preferences file: any bytes at the path load without loss (what is not used is kept
 // aside byte for byte), the values read are the file's, and what a store writes loads back to
 // the same values and is written again unchanged.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -22,14 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // A folder of this process's own, emptied for every input.
-const fs::path& Folder() {
-  static const fs::path folder = [] {
-    const char* tmp = std::getenv("TESSELLON_TEST_TMP");
-    fs::path base = tmp != nullptr && *tmp != '\0' ? fs::path(tmp) : fs::temp_directory_path();
-    return base / ("fuzz-preferences-" + std::to_string(::getpid()));
-  }();
-  return folder;
-}
+fs::path Folder() { return fuzz::ScratchFolder("preferences"); }
 
 std::optional<std::string> ReadAll(const fs::path& file) {
   std::error_code ec;
@@ -67,9 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::QuietLog();
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   std::error_code ec;
-  fs::remove_all(Folder(), ec);
-  fs::create_directories(Folder());
-  const fs::path file = Folder() / "prefs.json";
+  const fs::path folder = Folder();
+  fs::remove_all(folder, ec);
+  fs::create_directories(folder);
+  const fs::path file = folder / "prefs.json";
   {
     std::ofstream out(file, std::ios::binary);
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
@@ -78,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   engine::PreferenceStore first(file);
   const bool whole = fs::exists(file) && !first.IsDirty();
   if (!whole) {
-    const std::optional<std::string> kept = ReadAll(Folder() / "prefs.json.corrupt");
+    const std::optional<std::string> kept = ReadAll(folder / "prefs.json.corrupt");
     FUZZ_CHECK(kept.has_value() && *kept == text, "a file not used whole is kept aside");
   }
   CheckValues(first, text);
@@ -91,6 +82,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(!second.IsDirty(), "a written file loads whole");
   FUZZ_CHECK(second.Save(), "the reloaded store saves");
   FUZZ_CHECK(ReadAll(file) == written, "written preferences load back to the same values");
-  fs::remove_all(Folder(), ec);
+  fs::remove_all(folder, ec);
   return 0;
 }

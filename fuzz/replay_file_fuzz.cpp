@@ -1,16 +1,14 @@
 // The replay file (`tessellon --record` / `--replay`): a refused file gets one line that names
 // it; a file that reads is written again, and that file reads back to the same record and is
 // written the same once more.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -23,22 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using tessellon::Replay;
-
-// A folder of this process's own. Every save syncs to disk, so a memory file system is used
-// where there is one.
-const fs::path& Folder() {
-  static const fs::path folder = [] {
-    const char* tmp = std::getenv("TESSELLON_TEST_TMP");
-    std::error_code ec;
-    fs::path base = tmp != nullptr && *tmp != '\0'       ? fs::path(tmp)
-                    : fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm")
-                                                         : fs::temp_directory_path();
-    fs::path own = base / ("fuzz-replay-file-" + std::to_string(::getpid()));
-    fs::create_directories(own);
-    return own;
-  }();
-  return folder;
-}
 
 bool SameFile(const tessellon::ReplayFileRef& a, const tessellon::ReplayFileRef& b) {
   return a.asset == b.asset && a.path == b.path && a.sha256 == b.sha256 && a.size == b.size;
@@ -105,11 +87,22 @@ std::size_t Depth(const nlohmann::json& value) {
   return deepest;
 }
 
+// Removes the input's files however the input ends, short of a failed check.
+struct RemovedAfter {
+  fs::path folder;
+  ~RemovedAfter() {
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+  }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::QuietLog();
-  const fs::path file = Folder() / "run.replay";
+  const fs::path folder = fuzz::ScratchFolder("replay-file");
+  const RemovedAfter removed{folder};
+  const fs::path file = folder / "run.replay";
   {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
@@ -137,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The file is indented by depth: a report nested thousands deep (a recording's nests a few
   // levels) writes megabytes of indentation and tells nothing new.
   if (Depth(replay->report) > 64) return 0;
-  const fs::path again = Folder() / "again.replay";
+  const fs::path again = folder / "again.replay";
   FUZZ_CHECK(replay->Write(again, error), "a replay that reads is written");
   const std::optional<Replay> reread = Replay::Read(again, error);
   FUZZ_CHECK(reread.has_value(), "a written replay reads");
