@@ -339,9 +339,7 @@ void PlayLevel(benchmark::State& state, int stage, const std::filesystem::path& 
 }
 
 void BM_PlayMoneyBossLevel(benchmark::State& state) {
-  // Bullet's block recycler still grows now and then as the coin stacks fall differently
-  // from one play to the next: guarded at the operator new level until it holds still.
-  PlayLevel(state, 6, MoneyBossLevel(), {R, U, L, D}, bench::Guard::OperatorNew);
+  PlayLevel(state, 6, MoneyBossLevel(), {R, U, L, D}, bench::Guard::Malloc);
 }
 BENCHMARK(BM_PlayMoneyBossLevel)->Unit(benchmark::kMicrosecond);
 

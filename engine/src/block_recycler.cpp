@@ -37,6 +37,7 @@ struct FreeBlock {
 struct FreeList {
   std::mutex mutex;
   FreeBlock* head = nullptr;
+  std::size_t length = 0;
 };
 
 // Never destroyed: blocks may be freed by other statics' destructors at exit.
@@ -94,6 +95,7 @@ void* BlockRecycler::Allocate(std::size_t size, std::size_t alignment) {
     const std::lock_guard lock(list.mutex);
     if (FreeBlock* block = list.head) {
       list.head = block->next;
+      --list.length;
       return block;
     }
   }
@@ -112,6 +114,25 @@ void BlockRecycler::Free(void* block) {
   const std::lock_guard lock(list.mutex);
   freed->next = list.head;
   list.head = freed;
+  ++list.length;
+}
+
+bool BlockRecycler::Reserve(std::size_t size, std::size_t count) {
+  if (size > LARGEST_RECYCLED) return true;
+  const std::size_t sizeClass = ClassOf(size);
+  FreeList& list = Lists()[sizeClass];
+  std::size_t missing;
+  {
+    const std::lock_guard lock(list.mutex);
+    missing = count > list.length ? count - list.length : 0;
+  }
+  // Taken from the heap outside the lock; another thread's frees meanwhile only add to the list.
+  for (; missing > 0; --missing) {
+    void* block = FromHeap(BytesOf(sizeClass), ALIGNMENT, static_cast<std::uint32_t>(sizeClass));
+    if (block == nullptr) return false;
+    Free(block);
+  }
+  return true;
 }
 
 }  // namespace engine

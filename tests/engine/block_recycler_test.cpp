@@ -1,5 +1,5 @@
 // The block recycler: alignment and usable size per class, reuse without heap calls, the heap
-// path for large and over-aligned blocks, and concurrent use.
+// path for large and over-aligned blocks, reservations, and concurrent use.
 #include "engine/block_recycler.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +78,40 @@ TEST(BlockRecycler, LargeAndOverAlignedBlocksGoToTheHeapAndBack) {
     BlockRecycler::Free(block);
     EXPECT_EQ(engine::AllocationCounter::FreeCount(), frees + 1) << request.size;
   }
+}
+
+// Reserved blocks are taken from the heap at once and handed out later without a heap call;
+// blocks already free count towards a reservation, and only the missing ones are taken.
+TEST(BlockRecycler, ReservedBlocksAreHandedOutWithoutAHeapCall) {
+  ASSERT_TRUE(engine::AllocationCounter::IsInstalled());
+  constexpr std::size_t SIZE = 20000;
+  constexpr std::size_t COUNT = 3;
+  std::vector<void*> blocks;
+  blocks.reserve(2 * COUNT);
+  const auto takeReserved = [&blocks] {
+    const std::uint64_t allocations = engine::AllocationCounter::Count();
+    for (std::size_t i = 0; i < COUNT; ++i) blocks.push_back(BlockRecycler::Allocate(SIZE));
+    EXPECT_EQ(engine::AllocationCounter::Count(), allocations);
+  };
+  ASSERT_TRUE(BlockRecycler::Reserve(SIZE, COUNT));
+  takeReserved();
+  // The first blocks are held: this reservation takes at most COUNT new ones.
+  std::uint64_t allocations = engine::AllocationCounter::Count();
+  ASSERT_TRUE(BlockRecycler::Reserve(SIZE, COUNT));
+  EXPECT_LE(engine::AllocationCounter::Count(), allocations + COUNT);
+  takeReserved();
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    ASSERT_NE(blocks[i], nullptr);
+    std::memset(blocks[i], 0xCD, BlockRecycler::ClassSize(SIZE));
+    for (std::size_t j = 0; j < i; ++j) EXPECT_NE(blocks[i], blocks[j]);
+  }
+  for (void* block : blocks) BlockRecycler::Free(block);
+
+  // Enough blocks are free now; sizes that are never recycled are not reserved.
+  allocations = engine::AllocationCounter::Count();
+  EXPECT_TRUE(BlockRecycler::Reserve(SIZE, 2 * COUNT));
+  EXPECT_TRUE(BlockRecycler::Reserve(BlockRecycler::LARGEST_RECYCLED + 1, COUNT));
+  EXPECT_EQ(engine::AllocationCounter::Count(), allocations);
 }
 
 TEST(BlockRecycler, RefusesAnAlignmentThatIsNotAPowerOfTwo) {

@@ -20,6 +20,11 @@ class BlockRecycler {
   [[nodiscard]] static void* Allocate(std::size_t size, std::size_t alignment = ALIGNMENT);
   /// Gives back a block from Allocate (nullptr is ignored). Safe from any thread.
   static void Free(void* block);
+  /// Makes sure at least `count` blocks of the class of `size` are free, taking the missing ones
+  /// from the heap now, so that the next `count` requests of that class make no heap call
+  /// (unless other requests take them first). Sizes above LARGEST_RECYCLED are ignored. False
+  /// when the heap is exhausted. Safe from any thread.
+  static bool Reserve(std::size_t size, std::size_t count);
   /// The bytes a request of `size` really gets when it is recycled: the size of its class.
   [[nodiscard]] static std::size_t ClassSize(std::size_t size);
 };

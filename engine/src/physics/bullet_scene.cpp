@@ -33,10 +33,26 @@ constexpr float WAKE_MARGIN = 0.05f;
 // Colliders a new body slot has room for. Slots are reused in any order by bodies with and
 // without colliders, so each gets its room when created, not when a body first needs it.
 constexpr std::size_t BODY_COLLIDER_CAPACITY = 4;
-// Contact manifolds and pair algorithms kept ready (see PrepareBullet): a little above the
-// game's busiest scene (a 20 × 20 level: 227 manifolds and 443 algorithms at once).
-constexpr int MANIFOLD_POOL_SIZE = 256;
-constexpr int ALGORITHM_POOL_SIZE = 512;
+// Contact manifolds and pair algorithms kept ready (see PrepareBullet). The game's busiest
+// scene is the money mode's: three bosses' 25-coin stacks burst in one swipe and home onto the
+// hero, 78 free bodies among 40 fixed ones. Its peaks depend on how the coins fall: over 73,000
+// steps of replays, up to 335 manifolds and 553 pairs at once (a 20 × 20 level: 227 and 443).
+// The pools hold three times that, so a warm game does not run past them.
+constexpr int MANIFOLD_POOL_SIZE = 1024;
+constexpr int ALGORITHM_POOL_SIZE = 2048;
+// The solver's work arrays are reserved for as many contacts as the manifold pool can hold (a
+// manifold keeps at most four points, each with one friction row) and for every body of a
+// large scene, so that a new peak of contacts does not grow them mid-step. Reserved pages
+// cost memory only once they are used.
+constexpr int SOLVER_CONTACT_CAPACITY = 4 * MANIFOLD_POOL_SIZE;
+constexpr int SOLVER_BODY_CAPACITY = 1024;
+// The island manager and the island solver callback keep four arrays of body and manifold
+// pointers that we cannot reserve; each doubles as a new peak of bodies or contacts comes and
+// frees its old block. Blocks for each such doubling from 64 up to this many pointers are kept
+// ready in the recycler for every new world, so a doubling in a warm frame reuses one.
+constexpr std::size_t ISLAND_ARRAYS = 4;
+constexpr std::size_t ISLAND_ARRAY_FIRST_READY = 64;
+constexpr std::size_t ISLAND_ARRAY_LAST_READY = 2048;
 
 bool Finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -125,18 +141,42 @@ void* BulletAllocate(std::size_t size, int alignment) {
 void BulletFree(void* block) { BlockRecycler::Free(block); }
 
 // Bullet's default collision configuration keeps pools of 4,096 contact manifolds and 4,096
-// pair algorithms (4.4 MiB, all touched at start); these are 310 KiB. A pool that runs out
+// pair algorithms (4.4 MiB, all touched at start); these are 1.2 MiB. A pool that runs out
 // takes further entries from Bullet's allocator, which is routed through the block recycler
 // here, once, before the first Bullet object exists: pairs that come and go then reuse their
-// blocks instead of calling the heap.
+// blocks instead of calling the heap. Each new world also gets the island arrays' blocks ready.
 btDefaultCollisionConstructionInfo PrepareBullet() {
   static std::once_flag installed;
   std::call_once(installed, [] { btAlignedAllocSetCustomAligned(BulletAllocate, BulletFree); });
+  for (std::size_t n = ISLAND_ARRAY_FIRST_READY; n <= ISLAND_ARRAY_LAST_READY; n *= 2) {
+    if (!BlockRecycler::Reserve(n * sizeof(void*), ISLAND_ARRAYS)) break;  // out of memory: larger blocks would fail too
+  }
   btDefaultCollisionConstructionInfo info;
   info.m_defaultMaxPersistentManifoldPoolSize = MANIFOLD_POOL_SIZE;
   info.m_defaultMaxCollisionAlgorithmPoolSize = ALGORITHM_POOL_SIZE;
   return info;
 }
+
+// Bullet's dispatcher with room in its list of manifolds for the whole manifold pool.
+class ReservedDispatcher final : public btCollisionDispatcher {
+ public:
+  explicit ReservedDispatcher(btCollisionConfiguration* configuration)
+      : btCollisionDispatcher(configuration) {
+    m_manifoldsPtr.reserve(MANIFOLD_POOL_SIZE);
+  }
+};
+
+// Bullet's sequential impulse solver with its per-step arrays reserved up front.
+class ReservedSolver final : public btSequentialImpulseConstraintSolver {
+ public:
+  ReservedSolver() {
+    m_tmpSolverBodyPool.reserve(SOLVER_BODY_CAPACITY);
+    m_tmpSolverContactConstraintPool.reserve(SOLVER_CONTACT_CAPACITY);
+    m_tmpSolverContactFrictionConstraintPool.reserve(SOLVER_CONTACT_CAPACITY);
+    m_orderTmpConstraintPool.reserve(SOLVER_CONTACT_CAPACITY);
+    m_orderFrictionConstraintPool.reserve(SOLVER_CONTACT_CAPACITY);
+  }
+};
 
 }  // namespace
 
@@ -145,9 +185,9 @@ btDefaultCollisionConstructionInfo PrepareBullet() {
 
 BulletScene::BulletScene()
     : _configuration(std::make_unique<btDefaultCollisionConfiguration>(PrepareBullet())),
-      _dispatcher(std::make_unique<btCollisionDispatcher>(_configuration.get())),
+      _dispatcher(std::make_unique<ReservedDispatcher>(_configuration.get())),
       _broadphase(std::make_unique<btDbvtBroadphase>()),
-      _solver(std::make_unique<btSequentialImpulseConstraintSolver>()),
+      _solver(std::make_unique<ReservedSolver>()),
       _world(std::make_unique<btDiscreteDynamicsWorld>(_dispatcher.get(), _broadphase.get(),
                                                       _solver.get(), _configuration.get())) {
   _world->setGravity(ToBullet(_gravity));
