@@ -5,7 +5,8 @@
 // them. A benchmark whose path still allocates below operator new (Bullet, the C libraries) is
 // guarded at the operator new level until it reaches zero, and reports both figures. With
 // TESSELLON_BENCH_REPORT_ONLY set the figures are reported without the error, so a path that
-// still allocates can be timed.
+// still allocates can be timed. With TESSELLON_ALLOC_TRACE set, the first allocation in a
+// measured stretch prints its backtrace to stderr.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -24,6 +25,14 @@ inline bool ReportOnly() {
   return value != nullptr && *value != '\0' && *value != '0';
 }
 
+inline bool TracesAllocations() {
+  static const bool traces = [] {
+    const char* value = std::getenv("TESSELLON_ALLOC_TRACE");
+    return value != nullptr && *value != '\0' && *value != '0';
+  }();
+  return traces;
+}
+
 /// Heap calls over the measured stretches: counting from construction, or between Resume() and
 /// Pause() when a benchmark leaves its set-up steps out.
 class HeapTally {
@@ -32,6 +41,7 @@ class HeapTally {
   void Resume() {
     if (_running) return;
     _running = true;
+    if (TracesAllocations()) engine::AllocationCounter::ArmTrace();  // before the counts
     _allocations = engine::AllocationCounter::Count();
     _driver = engine::AllocationCounter::DriverCount();
     _calls = engine::AllocationCounter::HeapCalls();
@@ -39,6 +49,7 @@ class HeapTally {
   }
   void Pause() {
     if (!_running) return;
+    engine::AllocationCounter::DisarmTrace();
     _running = false;
     _totalAllocations += engine::AllocationCounter::Count() - _allocations;
     _totalDriver += engine::AllocationCounter::DriverCount() - _driver;

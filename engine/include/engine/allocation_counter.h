@@ -40,6 +40,12 @@ class AllocationCounter {
     DriverScope& operator=(const DriverScope&) = delete;
   };
 
+  /// While armed, the first allocation outside the driver prints a backtrace of the thread
+  /// that made it to stderr (once per process; the printing itself does not allocate). Used by
+  /// the benchmarks around warm stretches when TESSELLON_ALLOC_TRACE is set.
+  static void ArmTrace();
+  static void DisarmTrace();
+
   // Called by the hooks only; safe before static initialisation and from any thread.
   static void MarkInstalled();
   static void Increment();
