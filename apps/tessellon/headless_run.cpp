@@ -200,10 +200,13 @@ int RunHeadless(const Options& options) {
                  "per swipe; reporting where it stands\n",
                  SECONDS_PER_SWIPE_CAP);
   }
-  // A recorded run counts the releases it gave, as its replay will.
+  // A recorded run counts the releases it gave, as its replay will. The report walks the
+  // whole world for the HUD, so a run that neither records nor reports does not build it.
   const nlohmann::json report =
-      BuildReport(frames, recorder ? recorder->Releases() : swipes.Given(), deaths.Times(),
-                  loadingFrames);
+      recorder || options.report
+          ? BuildReport(frames, recorder ? recorder->Releases() : swipes.Given(), deaths.Times(),
+                        loadingFrames)
+          : nlohmann::json();
   if (recorder && !recorder->Finish(report, error)) {
     std::fprintf(stderr, "tessellon: %s\n", error.c_str());
     SendPendingReports(driver);
