@@ -41,7 +41,15 @@ std::optional<ReplayFileRef> Identify(std::string asset, const std::filesystem::
                                       std::string& error) {
   const std::optional<std::string> bytes = engine::ReadWholeFile(path, &error);
   if (!bytes) return std::nullopt;
-  return ReplayFileRef{std::move(asset), path, Sha256Hex(*bytes), bytes->size()};
+  std::string sha256 = Sha256Hex(*bytes);
+  // Empty when libcrypto cannot be loaded (logged once): a recording without the file's digest
+  // could never be replayed, and a replay could not tell the file unchanged.
+  if (sha256.empty()) {
+    error = fmt::format("no SHA-256 of '{}' can be taken; the error logged above says why",
+                        path.string());
+    return std::nullopt;
+  }
+  return ReplayFileRef{std::move(asset), path, std::move(sha256), bytes->size()};
 }
 
 std::optional<std::filesystem::path> LocateAsset(engine::World& world, const std::string& asset) {
