@@ -34,7 +34,7 @@ constexpr std::size_t TABLES = 4;
 // The decoder's limit on a side.
 constexpr int MAX_SIDE = 1 << 24;
 
-struct Component {
+struct FrameComponent {
   int id = 0;
   int h = 1;
   int v = 1;
@@ -212,7 +212,7 @@ class JpegWalker {
     int vMax = 1;
     for (int i = 0; i < count; ++i) {
       const std::size_t at = 6 + 3 * static_cast<std::size_t>(i);
-      Component component;
+      FrameComponent component;
       component.id = body[at];
       component.h = body[at + 1] >> 4;
       component.v = body[at + 1] & 15;
@@ -225,7 +225,7 @@ class JpegWalker {
         return Refuse(fmt::format("its component {} names quantisation table {}", component.id,
                                   component.quant));
       }
-      for (const Component& other : _components) {
+      for (const FrameComponent& other : _components) {
         if (other.id == component.id) {
           return Refuse(fmt::format("its frame has two components numbered {}", component.id));
         }
@@ -234,7 +234,7 @@ class JpegWalker {
       vMax = std::max(vMax, component.v);
       _components.push_back(component);
     }
-    for (const Component& component : _components) {
+    for (const FrameComponent& component : _components) {
       if (hMax % component.h != 0 || vMax % component.v != 0) {
         return Refuse(fmt::format("its component {} is sampled {}×{}, not a whole fraction of {}×{}",
                                   component.id, component.h, component.v, hMax, vMax));
@@ -273,8 +273,8 @@ class JpegWalker {
       const int id = body[1 + 2 * i];
       const std::size_t dc = body[2 + 2 * i] >> 4;
       const std::size_t ac = body[2 + 2 * i] & 15u;
-      Component* component = nullptr;
-      for (Component& candidate : _components) {
+      FrameComponent* component = nullptr;
+      for (FrameComponent& candidate : _components) {
         if (candidate.id == id) component = &candidate;
       }
       if (component == nullptr) return Refuse(fmt::format("its scan codes component {}, which the frame lacks", id));
@@ -313,7 +313,7 @@ class JpegWalker {
     }
   }
 
-  bool UndefinedQuant(const Component& component) {
+  bool UndefinedQuant(const FrameComponent& component) {
     return Refuse(fmt::format("its component {} uses quantisation table {}, which the file has "
                               "not defined by then",
                               component.id, component.quant));
@@ -321,7 +321,7 @@ class JpegWalker {
 
   bool Finish() {
     if (_scans == 0) return Refuse("it has no scan");
-    for (const Component& component : _components) {
+    for (const FrameComponent& component : _components) {
       if (!component.coded) {
         return Refuse(fmt::format("its component {} is not coded by any scan", component.id));
       }
@@ -335,7 +335,7 @@ class JpegWalker {
   std::size_t _at = 0;
   bool _progressive = false;
   int _scans = 0;
-  std::vector<Component> _components;
+  std::vector<FrameComponent> _components;
   std::array<bool, TABLES> _dcDefined{};
   std::array<bool, TABLES> _acDefined{};
   std::array<bool, TABLES> _quantDefined{};
