@@ -21,8 +21,11 @@ void ObjectPoolBase::InstanceQueue::PushBack(engine::Ref<engine::GameObject> ite
 }
 
 bool ObjectPoolBase::InstanceQueue::Contains(const engine::GameObject* item) const {
+  // Ids compare without resolving each handle; a destroyed object's handle keeps an older
+  // generation, so it never matches a live object.
+  const engine::ObjectId id = item->Id();
   for (std::size_t i = 0; i < _count; ++i) {
-    if (_items[(_head + i) % _items.size()].Get() == item) return true;
+    if (_items[(_head + i) % _items.size()].Id() == id) return true;
   }
   return false;
 }
