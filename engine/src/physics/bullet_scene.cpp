@@ -13,6 +13,7 @@
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "physics/bullet_convert.h"
+#include "physics/joining_broadphase.h"
 
 namespace engine {
 namespace {
@@ -186,7 +187,7 @@ class ReservedSolver final : public btSequentialImpulseConstraintSolver {
 BulletScene::BulletScene()
     : _configuration(std::make_unique<btDefaultCollisionConfiguration>(PrepareBullet())),
       _dispatcher(std::make_unique<ReservedDispatcher>(_configuration.get())),
-      _broadphase(std::make_unique<btDbvtBroadphase>()),
+      _broadphase(std::make_unique<JoiningBroadphase>()),
       _solver(std::make_unique<ReservedSolver>()),
       _world(std::make_unique<btDiscreteDynamicsWorld>(_dispatcher.get(), _broadphase.get(),
                                                       _solver.get(), _configuration.get())) {
@@ -1017,7 +1018,12 @@ void BulletScene::SyncBody(BodyRecord& record) {
     body.setWorldTransform(ToBullet(position + Rotate(rotation, record.offsetPosition),
                                     Normalize(rotation * record.offsetRotation)));
   }
-  if (!body.isInWorld()) AddToWorld(record);
+  if (!body.isInWorld()) {
+    // Joined in the place the bounds update below would move it to, so that it moves nothing.
+    _broadphase->ExpectBoundsUpdate(&_world->getDispatchInfo());
+    AddToWorld(record);
+    _broadphase->ExpectBoundsUpdate(nullptr);
+  }
   if (!isStatic && (moved || !record.kinematic)) body.activate(true);
   _world->updateSingleAabb(&body);
   if (fixed) WakeAround(record);  // what the new place touches

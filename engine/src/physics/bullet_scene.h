@@ -29,6 +29,8 @@ class btSequentialImpulseConstraintSolver;
 
 namespace engine {
 
+class JoiningBroadphase;
+
 class BulletScene {
  public:
   static constexpr std::uint32_t NONE = 0xFFFFFFFFu;
@@ -204,7 +206,7 @@ class BulletScene {
 
   std::unique_ptr<btDefaultCollisionConfiguration> _configuration;
   std::unique_ptr<btCollisionDispatcher> _dispatcher;
-  std::unique_ptr<btBroadphaseInterface> _broadphase;
+  std::unique_ptr<JoiningBroadphase> _broadphase;
   std::unique_ptr<btSequentialImpulseConstraintSolver> _solver;
   std::unique_ptr<btDiscreteDynamicsWorld> _world;
 
