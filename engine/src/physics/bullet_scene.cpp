@@ -272,6 +272,9 @@ std::uint32_t BulletScene::NewBodyRecord(std::uint32_t kept) {
   record.offsetPosition = Vector3(0.0f);
   record.offsetRotation = QuaternionIdentity();
   record.staticCollider = NONE;
+  // A record kept for another body still names it: a static body taking it would report that
+  // body as the owner of its collider to ray casts.
+  record.rigidbody.Reset();
   return id;
 }
 

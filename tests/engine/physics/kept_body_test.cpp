@@ -286,18 +286,23 @@ TEST(KeptBody, KeptRecordsServeNewComponentsWhenNoSlotIsFree) {
   EXPECT_TRUE(box->IsSimulated());
   EXPECT_NEAR(box->GetTransform()->Position().y, 0.25f, 5e-3f);
   EXPECT_NEAR(ball->GetTransform()->Position().y, 0.3f, 5e-3f);
+  const Rigidbody* ballBody = ball->GetComponent<Rigidbody>();
   struct Top {
     Vector3 above;
     float y;
     const char* name;
+    const Rigidbody* body;  // the hit's body: none for the static ones
   };
-  for (const Top& top : {Top{{3.0f, 5.0f, 0.0f}, 1.0f, "slab"}, Top{{0.0f, 5.0f, 3.0f}, 0.4f, "knob"},
-                         Top{{-3.0f, 5.0f, 0.0f}, 0.5f, "box"}, Top{{0.0f, 5.0f, 0.0f}, 0.6f, "ball"}}) {
+  for (const Top& top : {Top{{3.0f, 5.0f, 0.0f}, 1.0f, "slab", nullptr},
+                         Top{{0.0f, 5.0f, 3.0f}, 0.4f, "knob", nullptr},
+                         Top{{-3.0f, 5.0f, 0.0f}, 0.5f, "box", box},
+                         Top{{0.0f, 5.0f, 0.0f}, 0.6f, "ball", ballBody}}) {
     engine::RaycastHit hit;
     ASSERT_TRUE(s.Physics().Raycast(top.above, {0.0f, -1.0f, 0.0f}, 10.0f, hit)) << top.name;
     EXPECT_NEAR(hit.point.y, top.y, 2e-3f) << top.name;
     ASSERT_TRUE(hit.collider);
     EXPECT_EQ(hit.collider->GetGameObject()->Name(), top.name);
+    EXPECT_EQ(hit.rigidbody.Get(), top.body) << top.name;
   }
   EXPECT_TRUE(s.w->Validate());
 }
