@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <iterator>
 
 #include "engine/allocation_counter.h"
 #include "engine/physics/physics_world.h"
@@ -39,13 +40,19 @@ void FrameStats::BeginFrame() {
   _frameStart = ThreadCpuSeconds();
 }
 
-void FrameStats::EndFrame(engine::World& world, std::uint64_t drawCalls) {
+void FrameStats::EndFrame(engine::World& world, std::optional<Drawing> drawing) {
   Sample sample;
   sample.simulationSeconds = ThreadCpuSeconds() - _frameStart;
   sample.heapCalls = engine::AllocationCounter::HeapCalls() - _heapCallsAtStart;
-  sample.drawCalls = _haveDrawCalls ? drawCalls - _lastDrawCalls : 0;
-  _lastDrawCalls = drawCalls;
-  _haveDrawCalls = true;
+  if (drawing) {
+    _haveDrawing = true;
+    if (_haveLast) {
+      sample.drawCalls = drawing->drawCalls - _last.drawCalls;
+      sample.drawn = drawing->drawnFrames != _last.drawnFrames;
+    }
+    _last = *drawing;
+    _haveLast = true;
+  }
   sample.activeBehaviours = world.ActiveBehaviourCount();
   sample.physicsBodies = engine::PhysicsWorld::Of(world).SimulatedObjectCount();
   sample.liveCanvases = engine::UiSystem::Of(world).SortedCanvases().size();
@@ -53,17 +60,29 @@ void FrameStats::EndFrame(engine::World& world, std::uint64_t drawCalls) {
 }
 
 void FrameStats::Print(std::FILE* out) const {
+  // Unchanged frames are passed over and draw nothing: the draw calls are those of a frame
+  // drawn, with how many were.
+  std::vector<Sample> drawn;
+  drawn.reserve(_samples.size());
+  std::copy_if(_samples.begin(), _samples.end(), std::back_inserter(drawn),
+               [](const Sample& sample) { return sample.drawn; });
   std::fprintf(out,
                "stats: %zu frames; medians per frame: simulation %.1f us, draw calls %llu, "
                "heap calls %llu, active behaviours %llu, physics bodies %llu, live canvases "
-               "%llu%s\n",
+               "%llu%s; ",
                _samples.size(), Median(_samples, &Sample::simulationSeconds) * 1e6,
-               static_cast<unsigned long long>(Median(_samples, &Sample::drawCalls)),
+               static_cast<unsigned long long>(Median(drawn, &Sample::drawCalls)),
                static_cast<unsigned long long>(Median(_samples, &Sample::heapCalls)),
                static_cast<unsigned long long>(Median(_samples, &Sample::activeBehaviours)),
                static_cast<unsigned long long>(Median(_samples, &Sample::physicsBodies)),
                static_cast<unsigned long long>(Median(_samples, &Sample::liveCanvases)),
                engine::AllocationCounter::IsInstalled() ? "" : " (heap calls not counted)");
+  if (_haveDrawing) {
+    std::fprintf(out, "draw calls are the median of the %zu frames drawn, the others unchanged\n",
+                 drawn.size());
+  } else {
+    std::fprintf(out, "no frame drawn (no device)\n");
+  }
 }
 
 }  // namespace tessellon

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 namespace engine {
@@ -19,12 +20,18 @@ class FrameStats {
 
   /// Marks the start of a frame: its CPU time and heap calls are counted from here.
   void BeginFrame();
-  /// Ends the frame begun last and samples `world` as it stands after it. `drawCalls` is the
-  /// renderer's running total of draw calls (0 without a device).
-  void EndFrame(engine::World& world, std::uint64_t drawCalls);
+  /// The renderer's running totals, read after a frame.
+  struct Drawing {
+    std::uint64_t drawCalls = 0;
+    std::uint64_t drawnFrames = 0;  // frames drawn and shown; the others were unchanged
+  };
+  /// Ends the frame begun last and samples `world` as it stands after it, with the renderer's
+  /// totals when there is a device.
+  void EndFrame(engine::World& world, std::optional<Drawing> drawing);
 
   [[nodiscard]] std::size_t Frames() const { return _samples.size(); }
-  /// "stats: N frames; medians per frame: ..." on `out`.
+  /// "stats: N frames; medians per frame: ..." on `out`. The draw calls are the median over
+  /// the frames drawn, since an unchanged frame draws nothing and passing it over costs none.
   void Print(std::FILE* out) const;
 
   struct Sample {
@@ -34,6 +41,7 @@ class FrameStats {
     std::uint64_t activeBehaviours = 0;
     std::uint64_t physicsBodies = 0;
     std::uint64_t liveCanvases = 0;
+    bool drawn = false;  // drawn and shown (never headless)
   };
   [[nodiscard]] const std::vector<Sample>& Samples() const { return _samples; }
 
@@ -41,8 +49,9 @@ class FrameStats {
   std::vector<Sample> _samples;
   double _frameStart = 0.0;
   std::uint64_t _heapCallsAtStart = 0;
-  std::uint64_t _lastDrawCalls = 0;
-  bool _haveDrawCalls = false;
+  Drawing _last;
+  bool _haveDrawing = false;  // a device seen: draw calls are counted
+  bool _haveLast = false;
 };
 
 }  // namespace tessellon

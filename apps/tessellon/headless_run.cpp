@@ -148,11 +148,11 @@ int RunHeadless(const Options& options) {
   const std::uint64_t tailFrames = FramesFor(TAIL_SECONDS, options.dt);
   std::optional<FrameStats> stats;
   if (options.stats) stats.emplace(static_cast<std::size_t>(cap + tailFrames + 1));
-  // No device headless: no draw calls.
+  // No device headless: nothing is drawn.
   const auto runFrame = [&] {
     if (stats) stats->BeginFrame();
     driver.RunFrame();
-    if (stats) stats->EndFrame(*world, 0);
+    if (stats) stats->EndFrame(*world, std::nullopt);
     if (recorder) recorder->AfterFrame();
   };
   std::uint64_t frames = 0;

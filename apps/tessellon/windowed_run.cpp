@@ -62,10 +62,11 @@ int RunWindowed(const Options& options) {
   std::optional<FrameStats> stats;
   if (options.stats) stats.emplace();
   bool frameBegun = false;
-  const auto drawCalls = [](engine::World& w) -> std::uint64_t {
-    const auto* device =
-        dynamic_cast<const engine::GlesDevice*>(engine::RenderSystem::Of(w).Device());
-    return device != nullptr ? device->Stats().drawCalls : 0;
+  const auto drawing = [](engine::World& w) -> std::optional<FrameStats::Drawing> {
+    const engine::RenderSystem& render = engine::RenderSystem::Of(w);
+    const auto* device = dynamic_cast<const engine::GlesDevice*>(render.Device());
+    if (device == nullptr) return std::nullopt;
+    return FrameStats::Drawing{device->Stats().drawCalls, render.DrawnFrameCount()};
   };
 
   engine::WindowedAppSettings app = options.window;
@@ -107,7 +108,7 @@ int RunWindowed(const Options& options) {
   app.onFrame = [&](engine::WindowedApp& running) {
     engine::World& w = running.GetWorld();
     if (stats) {
-      if (frameBegun) stats->EndFrame(w, drawCalls(w));
+      if (frameBegun) stats->EndFrame(w, drawing(w));
       stats->BeginFrame();
       frameBegun = true;
     }
