@@ -39,6 +39,7 @@
 #include "engine/gles3/gles_device.h"
 #include "engine/headless_driver.h"
 #include "engine/log.h"
+#include "engine/random.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/primitives.h"
@@ -195,8 +196,14 @@ std::unique_ptr<engine::World> MakeWorld(const std::filesystem::path& assets) {
   return std::make_unique<engine::World>(std::move(settings));
 }
 
-// Loads the game scene at `stage`, playing `level` when one is given.
+// The shared generator's seed at process start, given again to every game a benchmark starts.
+constexpr std::uint32_t GAME_SEED = 0;
+
+// Loads the game scene at `stage`, playing `level` when one is given. The shared random
+// generator starts over first, so a benchmark's drops and scatter follow the same stream
+// whichever benchmarks ran before it and however many iterations they took.
 void StartGame(engine::World& world, int stage, const std::filesystem::path& level) {
+  engine::Random::InitState(GAME_SEED);
   world.GetPreferences().SetInt(tc::GameManager::STAGE_KEY, stage);
   tc::RegisterGameScene(world);
   world.GetScenes().LoadScene(tc::GAME_SCENE_BUILD_INDEX);
