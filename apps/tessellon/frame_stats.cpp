@@ -37,6 +37,8 @@ FrameStats::FrameStats(std::size_t frames) { _samples.reserve(frames); }
 
 void FrameStats::BeginFrame() {
   _heapCallsAtStart = engine::AllocationCounter::HeapCalls();
+  _driverAllocationsAtStart = engine::AllocationCounter::DriverCount();
+  _allocationsAtStart = engine::AllocationCounter::Count();
   _frameStart = ThreadCpuSeconds();
 }
 
@@ -44,6 +46,9 @@ void FrameStats::EndFrame(engine::World& world, std::optional<Drawing> drawing) 
   Sample sample;
   sample.simulationSeconds = ThreadCpuSeconds() - _frameStart;
   sample.heapCalls = engine::AllocationCounter::HeapCalls() - _heapCallsAtStart;
+  sample.driverAllocations = engine::AllocationCounter::DriverCount() - _driverAllocationsAtStart;
+  sample.otherAllocations =
+      engine::AllocationCounter::Count() - _allocationsAtStart - sample.driverAllocations;
   if (drawing) {
     _haveDrawing = true;
     if (_haveLast) {
@@ -78,7 +83,13 @@ void FrameStats::Print(std::FILE* out) const {
                static_cast<unsigned long long>(Median(_samples, &Sample::liveCanvases)),
                engine::AllocationCounter::IsInstalled() ? "" : " (heap calls not counted)");
   if (_haveDrawing) {
-    std::fprintf(out, "draw calls are the median of the %zu frames drawn, the others unchanged\n",
+    // A window's heap calls are mostly the GL driver's (its threads and its calls), which only
+    // drawing less can avoid: say how many of them were its allocations.
+    std::fprintf(out,
+                 "allocations among the heap calls: the GL driver's %llu, the rest %llu; draw "
+                 "calls are the median of the %zu frames drawn, the others unchanged\n",
+                 static_cast<unsigned long long>(Median(_samples, &Sample::driverAllocations)),
+                 static_cast<unsigned long long>(Median(_samples, &Sample::otherAllocations)),
                  drawn.size());
   } else {
     std::fprintf(out, "no frame drawn (no device)\n");

@@ -38,6 +38,8 @@ class FrameStats {
     double simulationSeconds = 0.0;
     std::uint64_t drawCalls = 0;
     std::uint64_t heapCalls = 0;
+    std::uint64_t driverAllocations = 0;  // allocations among the heap calls: the GL driver's
+    std::uint64_t otherAllocations = 0;   // and everything else's
     std::uint64_t activeBehaviours = 0;
     std::uint64_t physicsBodies = 0;
     std::uint64_t liveCanvases = 0;
@@ -49,6 +51,8 @@ class FrameStats {
   std::vector<Sample> _samples;
   double _frameStart = 0.0;
   std::uint64_t _heapCallsAtStart = 0;
+  std::uint64_t _driverAllocationsAtStart = 0;
+  std::uint64_t _allocationsAtStart = 0;
   Drawing _last;
   bool _haveDrawing = false;  // a device seen: draw calls are counted
   bool _haveLast = false;
