@@ -278,12 +278,8 @@ std::uint32_t BulletScene::NewBodyRecord(std::uint32_t kept) {
   return id;
 }
 
-void BulletScene::FreeBodyRecord(std::uint32_t id) {
+void BulletScene::DetachBodyRecord(std::uint32_t id) {
   BodyRecord& record = _bodies[id];
-  if (record.kept) {
-    record.kept = false;
-    --_keptBodies;
-  }
   RemoveFromWorld(record);
   for (std::uint32_t colliderId : record.colliders) {
     ColliderRecord& collider = _colliders[colliderId];
@@ -297,6 +293,15 @@ void BulletScene::FreeBodyRecord(std::uint32_t id) {
   record.force = record.torque = record.impulse = Vector3(0.0f);
   record.angularImpulse = record.velocityChange = record.angularVelocityChange = Vector3(0.0f);
   record.pending = false;
+}
+
+void BulletScene::FreeBodyRecord(std::uint32_t id) {
+  BodyRecord& record = _bodies[id];
+  if (record.kept) {
+    record.kept = false;
+    --_keptBodies;
+  }
+  DetachBodyRecord(id);
   record.body.reset();
   record.compound.reset();
   record.rigidbody.Reset();
@@ -308,18 +313,7 @@ void BulletScene::FreeBodyRecord(std::uint32_t id) {
 
 void BulletScene::KeepBodyRecord(std::uint32_t id) {
   BodyRecord& record = _bodies[id];
-  RemoveFromWorld(record);
-  for (std::uint32_t colliderId : record.colliders) {
-    ColliderRecord& collider = _colliders[colliderId];
-    if (collider.owner == id) {
-      collider.owner = NONE;
-      collider.child = -1;
-    }
-  }
-  record.colliders.clear();
-  record.force = record.torque = record.impulse = Vector3(0.0f);
-  record.angularImpulse = record.velocityChange = record.angularVelocityChange = Vector3(0.0f);
-  record.pending = false;
+  DetachBodyRecord(id);
   // Nothing kept may point at a collider's shape: a collider may be destroyed meanwhile.
   btCompoundShape& compound = *record.compound;
   while (compound.getNumChildShapes() > 0) {

@@ -149,6 +149,8 @@ class BulletScene {
   void FreeBodyRecord(std::uint32_t id);
   /// Takes a live record out of the simulation and keeps its Bullet objects.
   void KeepBodyRecord(std::uint32_t id);
+  /// Takes a record's body out of the world and off its colliders, and drops its queued pushes.
+  void DetachBodyRecord(std::uint32_t id);
   /// The record kept for `rigidbody`, or NONE.
   [[nodiscard]] std::uint32_t KeptRecordOf(const Rigidbody& rigidbody) const;
   /// The static body kept for a collider record, or NONE (freed, or taken by another).
